@@ -1,0 +1,89 @@
+#include "Cli.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace tessera::cli {
+namespace {
+
+struct Command {
+    const char* name;
+    const char* synopsis;
+    int (*run)(const Args&, std::ostream&, std::ostream&);
+};
+
+constexpr Command Commands[] = {
+    {"language", "language export [--workspace DIR] [--language NAME]   print the string table as a language file",
+     cmd_language},
+    {"new", "new NAME --workspace DIR                 create a configuration under DIR/PROJECTS", cmd_new},
+    {"validate", "validate PROJECT_DIR                     check the project files as the windows' OK does",
+     cmd_validate},
+    {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
+    {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},
+    {"inspect", "inspect FILE [--json]                    show every field of bank1.bin or bank2.bin", cmd_inspect},
+};
+
+void print_help(std::ostream& out) {
+    out << "Usage: tessera-cli COMMAND [ARGUMENTS]\n"
+           "Command-line configurator of the KQ-2231 converter.\n\n"
+           "Commands:\n";
+    for (const Command& c : Commands)
+        out << "  " << c.synopsis << '\n';
+    out << "\nOptions:\n"
+           "  --help      show this help\n"
+           "  --version   show the version\n\n"
+           "Exit status: 0 success, 1 the work failed, 2 bad usage.\n";
+}
+
+} // namespace
+
+std::string take_option(Args& args, const std::string& name) {
+    const auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end())
+        return {};
+    if (it + 1 == args.end())
+        throw UsageError("option " + name + " needs a value");
+    std::string value = *(it + 1);
+    args.erase(it, it + 2);
+    return value;
+}
+
+bool take_flag(Args& args, const std::string& name) {
+    const auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end())
+        return false;
+    args.erase(it);
+    return true;
+}
+
+int run_cli(const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        print_help(err);
+        return Exit_Usage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        print_help(out);
+        return Exit_OK;
+    }
+    if (args[0] == "--version") {
+        out << "tessera-cli " << TESSERA_VERSION << '\n';
+        return Exit_OK;
+    }
+    for (const Command& c : Commands) {
+        if (args[0] != c.name)
+            continue;
+        try {
+            return c.run(Args(args.begin() + 1, args.end()), out, err);
+        } catch (const UsageError& e) {
+            err << "tessera-cli " << c.name << ": " << e.what() << "\nUsage: tessera-cli " << c.synopsis << '\n';
+            return Exit_Usage;
+        } catch (const std::exception& e) {
+            err << "tessera-cli " << c.name << ": " << e.what() << '\n';
+            return Exit_Failure;
+        }
+    }
+    err << "tessera-cli: unknown command '" << args[0] << "'; try tessera-cli --help\n";
+    return Exit_Usage;
+}
+
+} // namespace tessera::cli

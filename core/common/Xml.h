@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace tessera {
+
+// Loads a whole XML file. Returns false when the file does not exist; throws tessera::Error naming the file
+// and the parser's description when it exists but is not well-formed or cannot be read.
+bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path);
+
+// The document's first element, passing over a declaration, comment or processing instruction before it.
+pugi::xml_node root_element(const pugi::xml_document& doc);
+
+// The exact bytes the program writes: UTF-8, no declaration, no indentation, no line breaks.
+std::string to_compact_xml(const pugi::xml_document& doc);
+
+// to_compact_xml + write_file_atomically.
+void save_xml_file(const pugi::xml_document& doc, const std::filesystem::path& path);
+
+} // namespace tessera

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessera {
+
+// The program's one indexed list of display texts (UTF-8). Created empty; Build_Default_Strings fills all
+// 5600 entries with the built-in English texts, Read_Lng_File applies a language file on top.
+class StringTable {
+public:
+    static constexpr int Size = 5600;
+
+    void Build_Default_Strings();
+    // Applies a language file's lines; a file that cannot be read leaves the table unchanged.
+    void Read_Lng_File(const std::filesystem::path& file);
+
+    // Entry `index`; an index outside the table (or an empty table) gives an empty text.
+    const std::string& text(int index) const;
+    const std::string& operator[](int index) const { return text(index); }
+    void set(int index, std::string value);
+    int size() const { return static_cast<int>(entries_.size()); }
+
+private:
+    std::vector<std::string> entries_;
+};
+
+// Build_Default_Strings, then LANGUAGE/<language>.lng; when that file is missing, `language` becomes
+// "English" and LANGUAGE/English.lng is applied when it exists.
+void Load_Language(StringTable& table, const std::filesystem::path& dir_language, std::string& language);
+
+// Replaces each "%d" or "%s" of `pattern`, in order, by the next argument.
+std::string format_text(std::string_view pattern, std::initializer_list<std::string_view> args);
+std::string format_text(std::string_view pattern, const std::vector<std::string>& args);
+
+} // namespace tessera

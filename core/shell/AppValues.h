@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tessera {
+
+// The application-wide values every window reads; one instance lives for the whole run.
+struct AppValues {
+    std::filesystem::path Dir_Workspace;
+    std::filesystem::path Dir_Master;
+    std::filesystem::path Dir_Projects;
+    std::filesystem::path Dir_Language;
+
+    std::string Name_Project;
+    std::filesystem::path Dir_Project; // empty: no configuration is active
+
+    std::filesystem::path File_ParGen;
+    std::filesystem::path File_LoRaWAN_Gateway;
+    std::filesystem::path File_S7_Protocol;
+
+    std::string Update_IP_Address = "192.168.2.205";
+    int Update_Option = 0;
+    bool Update_Read_Back = true;
+
+    std::string Language = "English";
+    bool Enable_Internet = false;
+    bool Enable_Update = false;
+    bool Enable_Jump_Field_Tables = false;
+    bool Double_Click_Auto_Size = false;
+
+    static constexpr const char* SW_Code = "KQ-2231";
+    static constexpr const char* SW_Description = "S7comm Client / LoRaWAN Gateway - Converter";
+    static constexpr const char* Main_Title = "Norvane - Configurator KQ-2231 S7comm Client / LoRaWAN Gateway ";
+    static constexpr const char* SW_Version = "1.000";
+
+    bool project_active() const { return !Dir_Project.empty(); }
+    // Derives the three project file paths from Dir_Project.
+    void Set_Files();
+};
+
+class StringTable;
+
+// The start-up steps that need no window, in their order: folders under `exe_dir` (created when missing),
+// settings file, language, the remembered configuration, Set_Files.
+void start_up(AppValues& app, StringTable& table, const std::filesystem::path& exe_dir);
+
+} // namespace tessera

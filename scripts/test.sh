@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_SANITIZE=ON -DTESSERA_BUILD_BENCH=OFF
+cmake --build build/test
+cd build/test
+ctest --output-on-failure -j 2
