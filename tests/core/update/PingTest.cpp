@@ -1,0 +1,108 @@
+#include "update/Ping.h"
+
+#include "common/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace tessera;
+
+namespace {
+
+// Replies are scheduled by the simulated time at which they arrive.
+class FakeEchoClient : public EchoClient {
+public:
+    explicit FakeEchoClient(const int64_t& clock) : clock_(clock) {}
+    std::deque<std::pair<int64_t, size_t>> replies; // (arrival time after the request, data length)
+    int requests = 0;
+    bool throw_on_send = false;
+
+    void send(const std::string&, std::string_view data) override {
+        if (throw_on_send)
+            throw Error("bad host");
+        EXPECT_EQ(data, "abcdefghijklmnopqrstuvwa");
+        ++requests;
+        if (!replies.empty()) {
+            pending_.push_back({clock_ + replies.front().first, replies.front().second});
+            replies.pop_front();
+        }
+    }
+    std::optional<size_t> take_reply() override {
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            if (it->first <= clock_) {
+                const size_t n = it->second;
+                pending_.erase(it);
+                return n;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    const int64_t& clock_;
+    std::deque<std::pair<int64_t, size_t>> pending_;
+};
+
+struct Sim {
+    int64_t clock = 0;
+    PingTiming timing{[this] { return clock; }, [this](int ms) { clock += ms; }};
+};
+
+} // namespace
+
+TEST(SendPing, TimingRules) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int64_t, size_t>> replies;
+        bool reachable;
+        int ping_res;
+        int64_t max_elapsed;
+    } cases[] = {
+        {"prompt replies", {{5, 24}, {5, 24}}, true, 1, 100},
+        {"empty reply then a real one", {{5, 0}, {5, 0}, {50, 24}}, true, 1, 5000},
+        {"only empty replies", std::vector<std::pair<int64_t, size_t>>(600, {5, 0}), false, 2, 5100},
+        {"no reply at all", {}, false, 0, 5500},
+        {"one late reply counts", {{390, 24}}, true, 1, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim sim;
+        FakeEchoClient client(sim.clock);
+        client.replies.assign(c.replies.begin(), c.replies.end());
+        const PingOutcome r = Send_Ping(client, "127.0.0.1", sim.timing);
+        EXPECT_EQ(r.reachable, c.reachable);
+        EXPECT_EQ(r.ping_res, c.ping_res);
+        EXPECT_LE(sim.clock, c.max_elapsed);
+    }
+}
+
+TEST(SendPing, NoReplyStopsAfterFiveSecondsWithRequestsEvery400ms) {
+    Sim sim;
+    FakeEchoClient client(sim.clock);
+    const PingOutcome r = Send_Ping(client, "127.0.0.1", sim.timing);
+    EXPECT_FALSE(r.reachable);
+    EXPECT_GT(sim.clock, 5000);
+    EXPECT_EQ(client.requests, 13); // 12 full waits of 410 ms reach 4920 ms, the 13th passes 5000 ms
+}
+
+TEST(SendPing, AnExceptionGivesFalseWithoutReply) {
+    Sim sim;
+    FakeEchoClient client(sim.clock);
+    client.throw_on_send = true;
+    const PingOutcome r = Send_Ping(client, "192.168.1.abc", sim.timing);
+    EXPECT_FALSE(r.reachable);
+    EXPECT_EQ(r.ping_res, 0);
+}
+
+TEST(SystemEchoClient, LoopbackAnswers) {
+    std::unique_ptr<EchoClient> client;
+    try {
+        client = make_system_echo_client();
+    } catch (const Error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    const PingOutcome r = Send_Ping(*client, "127.0.0.1", real_ping_timing());
+    EXPECT_TRUE(r.reachable);
+    EXPECT_THROW(client->send("not.an.address.x", "abc"), Error);
+}
