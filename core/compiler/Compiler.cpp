@@ -1,0 +1,90 @@
+#include "compiler/Compiler.h"
+
+#include "common/AtomicFile.h"
+#include "common/Error.h"
+#include "compiler/ImageBytes.h"
+#include "compiler/LoRaWAN_Area.h"
+
+#include <optional>
+
+namespace tessera {
+
+ProjectFiles ProjectFiles::In_Folder(const std::filesystem::path& project_dir) {
+    return {project_dir / "ParGen.xml", project_dir / "S7_Protocol.xml", project_dir / "LoRaWAN_Gateway.xml"};
+}
+
+ConfigurationCompiler::ConfigurationCompiler() : bank1_(Bank1_Buffer_Size), bank2_(Bank2_Buffer_Size) {
+    // Room for the largest lists that fit bank 2, so steady-state compilations allocate nothing here.
+    infos_.Devices_List.reserve(1000);
+    infos_.Rules_List.reserve(4096);
+    infos_.Test_Data.reserve(4096);
+}
+
+void ConfigurationCompiler::Compile_Configuration(const ProjectFiles& files) {
+    namespace O = General_Block_Offset;
+    compiled_ = false;
+
+    Init_General_Block(block_);
+    infos_.clear();
+    conf_text_.clear();
+    s7_table_.fill(0);
+
+    // Every compilation starts from the settings of a ParGen.xml holding only defaults, so the images never
+    // depend on what was compiled before in the same run.
+    par_gen_ = Default_LoRaWAN_ParGen();
+    Read_ParGen(files.ParGen, block_, par_gen_, infos_);
+
+    put_u32(block_.data() + O::Bank2_Base, Bank2_Base);
+    put_u32(block_.data() + O::LoRaWAN_Area, LoRaWAN_Area_Address);
+
+    const uint32_t s7_rules = Read_S7_Protocol(files.S7_Protocol, s7_table_);
+    put_u32(block_.data() + O::S7_Rule_Count, s7_rules);
+
+    Read_LoRaWAN_Gateway(files.LoRaWAN_Gateway, LoRaWAN_Area_Address, par_gen_, infos_, conf_text_);
+
+    const size_t bank2_size = S7_Table_Size + LoRaWAN_Area_Size(infos_, conf_text_);
+    if (bank2_size > Bank2_Buffer_Size)
+        throw Error("The configuration does not fit the converter: bank 2 would take " + std::to_string(bank2_size) +
+                    " bytes, but holds at most " + std::to_string(Bank2_Buffer_Size) + " bytes (" +
+                    std::to_string(infos_.Num_Devices) + " LoRaWAN devices, " + std::to_string(infos_.Num_Rules) +
+                    " rules). Nothing was written.");
+
+    bank1_length_ = 0;
+    bank2_length_ = 0;
+    bank1_length_ = Store_General_Block(block_, 0, bank1_);
+    size_t position = Store_S7_Table(s7_table_, 0, bank2_);
+    bank2_length_ = Store_LoRaWAN_Area(infos_, conf_text_, position, bank2_);
+    compiled_ = true;
+}
+
+void ConfigurationCompiler::Write_Bank_Files(const std::filesystem::path& bin_dir) const {
+    if (!compiled_)
+        throw Error("There are no compiled images to write to " + bin_dir.string());
+    const std::filesystem::path bank1 = bin_dir / "bank1.bin";
+    const std::filesystem::path bank2 = bin_dir / "bank2.bin";
+
+    std::optional<std::string> previous_bank1;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(bank1, ec))
+        previous_bank1 = read_file_bytes(bank1);
+
+    const auto bytes = [](std::span<const uint8_t> b) {
+        return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    write_file_atomically(bank1, bytes(Bank1()));
+    try {
+        write_file_atomically(bank2, bytes(Bank2()));
+    } catch (const Error&) {
+        // A new bank1.bin beside an old bank2.bin would be a pair no compilation produced.
+        try {
+            if (previous_bank1)
+                write_file_atomically(bank1, *previous_bank1);
+            else
+                std::filesystem::remove(bank1, ec);
+        } catch (const Error&) {
+        }
+        throw;
+    }
+}
+
+} // namespace tessera

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace tessera {
+
+// The S7comm rule table at the start of bank 2: 1024 entries of 28 bytes, held as their image.
+constexpr size_t S7_Table_Entries = 1024;
+constexpr size_t S7_Entry_Size = 28;
+constexpr size_t S7_Table_Size = S7_Table_Entries * S7_Entry_Size;
+using S7_Table = std::array<uint8_t, S7_Table_Size>;
+
+// Option bits of an entry (offset 23).
+constexpr uint8_t S7_On_Change = 0x01;
+constexpr uint8_t S7_Swap = 0x04;
+constexpr uint8_t S7_Swap_Word = 0x08;
+constexpr uint8_t S7_On_CMD = 0x10;
+constexpr uint8_t S7_Write_Rule = 0x20;
+
+// Fills entries from index 0 with the enabled read rules, then the enabled write rules, of S7_Protocol.xml
+// and returns how many it filled (at most 1024; 0 when the file does not exist). The table is expected
+// to be all zero. Throws tessera::Error for a file that is not well-formed XML.
+uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table);
+
+// Copies the 1024 entries to dest[position...] and returns position + 28672.
+size_t Store_S7_Table(const S7_Table& table, size_t position, std::span<uint8_t> dest);
+
+} // namespace tessera
