@@ -35,14 +35,17 @@ struct AppValues {
     static constexpr const char* SW_Version = "1.000";
 
     bool project_active() const { return !Dir_Project.empty(); }
-    // Derives the three project file paths from Dir_Project.
+    // The update-check timer runs only with both consents given.
+    bool update_timer_enabled() const { return Enable_Internet && Enable_Update; }
+    // Derives the three project file paths from Dir_Project; all three are empty while no configuration is active.
     void Set_Files();
 };
 
 class StringTable;
 
 // The start-up steps that need no window, in their order: folders under `exe_dir` (created when missing),
-// settings file, language, the remembered configuration, Set_Files.
+// settings file, language, the remembered configuration (active only when its folder exists), Set_Files.
+// Never throws for a missing or broken settings file or language file.
 void start_up(AppValues& app, StringTable& table, const std::filesystem::path& exe_dir);
 
 } // namespace tessera
