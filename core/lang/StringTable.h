@@ -15,12 +15,16 @@ public:
     static constexpr int Size = 5600;
 
     void Build_Default_Strings();
-    // Applies a language file's lines; a file that cannot be read leaves the table unchanged.
+    // Applies a language file's lines; a file that cannot be read leaves the table unchanged. An empty table is
+    // given the defaults first, since a file only replaces entries.
     void Read_Lng_File(const std::filesystem::path& file);
+    // The rules of Read_Lng_File applied to a file's bytes already in memory.
+    void apply_lng_bytes(std::string_view bytes);
 
     // Entry `index`; an index outside the table (or an empty table) gives an empty text.
     const std::string& text(int index) const;
     const std::string& operator[](int index) const { return text(index); }
+    // Throws std::out_of_range for an index outside the table.
     void set(int index, std::string value);
     int size() const { return static_cast<int>(entries_.size()); }
 
@@ -31,6 +35,12 @@ private:
 // Build_Default_Strings, then LANGUAGE/<language>.lng; when that file is missing, `language` becomes
 // "English" and LANGUAGE/English.lng is applied when it exists.
 void Load_Language(StringTable& table, const std::filesystem::path& dir_language, std::string& language);
+
+// The table as a complete language file: UTF-8 with a byte-order mark, one line "STR<index> = <text>" per entry
+// in index order; a text with a leading or trailing blank is written between pilcrows, an empty text as a lone
+// pilcrow, so that Read_Lng_File gives the same table back. Throws Error for a text no language file can carry
+// (a line break, a pilcrow or the comment mark "/#/" inside it).
+std::string lng_file_text(const StringTable& table);
 
 // Replaces each "%d" or "%s" of `pattern`, in order, by the next argument.
 std::string format_text(std::string_view pattern, std::initializer_list<std::string_view> args);
