@@ -1,0 +1,32 @@
+#include "common/ErrorReport.h"
+
+#include <exception>
+
+#include "common/MessageBox.h"
+
+namespace tessera::gui {
+
+TesseraApplication::TesseraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TesseraApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        report_current_exception();
+        return false;
+    }
+}
+
+void report_current_exception() {
+    QString text;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    MessageBox::error(QApplication::activeWindow(), text);
+}
+
+} // namespace tessera::gui

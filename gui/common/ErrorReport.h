@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+namespace tessera::gui {
+
+// The application's general error report: an exception escaping an event handler ends that action and its
+// text is shown in an error box; the program goes on.
+class TesseraApplication : public QApplication {
+public:
+    TesseraApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows the text of the exception being handled; call only inside a catch block.
+void report_current_exception();
+
+} // namespace tessera::gui

@@ -1,0 +1,151 @@
+#include "common/WindowParts.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "shell/AppValues.h"
+
+namespace tessera::gui {
+
+ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+TitlePanel make_title_panel(QWidget* parent) {
+    TitlePanel t{};
+    t.P_Title = new QFrame(parent);
+    t.P_Title->setObjectName("P_Title");
+    t.P_Title->setAutoFillBackground(true);
+    QPalette pal = t.P_Title->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    t.P_Title->setPalette(pal);
+    t.P_Title->setFrameShape(QFrame::StyledPanel);
+
+    t.L_SW_Code = make_label(t.P_Title, "L_SW_Code");
+    QFont code_font = t.L_SW_Code->font();
+    code_font.setPointSizeF(code_font.pointSizeF() * 2.0);
+    code_font.setBold(true);
+    t.L_SW_Code->setFont(code_font);
+    QPalette code_pal = t.L_SW_Code->palette();
+    code_pal.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    t.L_SW_Code->setPalette(code_pal);
+    t.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
+
+    t.L_SW_Desc = make_label(t.P_Title, "L_SW_Desc");
+    QFont desc_font = t.L_SW_Desc->font();
+    desc_font.setBold(true);
+    t.L_SW_Desc->setFont(desc_font);
+
+    auto* row = new QHBoxLayout(t.P_Title);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(16);
+    row->addWidget(t.L_SW_Code);
+    row->addWidget(t.L_SW_Desc, 1);
+    return t;
+}
+
+QFrame* make_button_panel(QWidget* parent, std::initializer_list<QPushButton*> buttons) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName("P_Button");
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    for (QPushButton* b : buttons) {
+        b->setParent(panel);
+        b->setMinimumWidth(100);
+        row->addWidget(b);
+    }
+    return panel;
+}
+
+QPushButton* make_button(QWidget* parent, const char* object_name) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(object_name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* make_label(QWidget* parent, const char* object_name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(object_name);
+    return l;
+}
+
+void set_fixed_dialog_frame(QWidget* window) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    if (window->layout())
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void centre_on_screen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace tessera::gui
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace tessera::gui {
+
+QIcon make_glyph(Glyph glyph) {
+    constexpr int size = 48;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x2f, 0x5d, 0x8c);
+    QPen pen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    switch (glyph) {
+    case Glyph::Info:
+        p.drawEllipse(QRectF(4, 4, 40, 40));
+        p.setBrush(ink);
+        p.drawEllipse(QRectF(21.5, 12, 5, 5));
+        p.drawLine(QPointF(24, 22), QPointF(24, 35));
+        break;
+    case Glyph::Options: {
+        // A cog: eight teeth round a ring.
+        p.setBrush(ink);
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            const QPointF c(24 + 16 * std::cos(a), 24 + 16 * std::sin(a));
+            teeth.addEllipse(c, 5, 5);
+        }
+        teeth.addEllipse(QPointF(24, 24), 15, 15);
+        QPainterPath hole;
+        hole.addEllipse(QPointF(24, 24), 6, 6);
+        p.setPen(Qt::NoPen);
+        p.drawPath(teeth.simplified().subtracted(hole));
+        break;
+    }
+    case Glyph::Close:
+        pen.setWidth(5);
+        p.setPen(pen);
+        p.drawLine(QPointF(12, 12), QPointF(36, 36));
+        p.drawLine(QPointF(36, 12), QPointF(12, 36));
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace tessera::gui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include <initializer_list>
+
+namespace tessera::gui {
+
+// A label that reports a left click (flag pictures, language names, the maker's address).
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickableLabel(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The title panel every window carries: the software code, large and grey, then the window's description.
+struct TitlePanel {
+    QFrame* P_Title;
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+};
+TitlePanel make_title_panel(QWidget* parent);
+
+// The bottom button panel: the buttons at the right, equally wide.
+QFrame* make_button_panel(QWidget* parent, std::initializer_list<QPushButton*> buttons);
+
+QPushButton* make_button(QWidget* parent, const char* object_name);
+QLabel* make_label(QWidget* parent, const char* object_name);
+
+// Fixed border, system menu and close box only.
+void set_fixed_dialog_frame(QWidget* window);
+// Centres `window` on the screen it is on (or the primary one).
+void centre_on_screen(QWidget* window);
+
+} // namespace tessera::gui
+
+namespace tessera::gui {
+
+// The main window's header glyphs, drawn so they look the same on every platform and theme.
+enum class Glyph { Info, Options, Close };
+QIcon make_glyph(Glyph glyph);
+
+} // namespace tessera::gui

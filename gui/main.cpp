@@ -1,0 +1,16 @@
+#include <QDir>
+
+#include "common/ErrorReport.h"
+#include "common/WindowParts.h"
+#include "shell/GuiContext.h"
+#include "shell/TFTesseraFirmWare.h"
+
+int main(int argc, char** argv) {
+    tessera::gui::TesseraApplication app(argc, argv);
+    tessera::gui::GuiContext ctx;
+    ctx.exe_dir = tessera::gui::to_path(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    tessera::gui::TFTesseraFirmWare main_window(ctx);
+    tessera::gui::centre_on_screen(&main_window);
+    main_window.show();
+    return app.exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "lang/StringTable.h"
+#include "shell/AppValues.h"
+
+namespace tessera::gui {
+
+// What the windows share for the whole run: the application-wide values and the string table, created by the
+// main window's start-up, and where the version service lives.
+struct GuiContext {
+    AppValues app;
+    StringTable table;
+    // The folder of the executable: the workspace.
+    std::filesystem::path exe_dir;
+    // Scheme and host of the maker's version service; tests point it at 127.0.0.1.
+    std::string version_base_url = "http://www.norvane.example";
+    // The main window's re-labelling of every window, for the options dialog's immediate language switch.
+    std::function<void()> Change_Language;
+
+    QString text(int index) const { return QString::fromStdString(table.text(index)); }
+};
+
+inline QString to_qstring(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+inline std::filesystem::path to_path(const QString& text) {
+    return std::filesystem::path(text.toStdString());
+}
+
+} // namespace tessera::gui

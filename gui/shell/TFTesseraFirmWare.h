@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+#include "common/WindowParts.h"
+
+namespace tessera::gui {
+
+struct GuiContext;
+class VersionCheck;
+class TFNew_Project;
+class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
+class TFBoot;
+class TFParGen;
+class TFLoRaWAN_Gateway;
+class TFS7_Protocol_Set_Access;
+
+// The main window: start-up, the active-configuration box and the numbered steps. It creates every other
+// window once, right after its own start-up, and owns them until the program ends.
+class TFTesseraFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    // Runs the whole start-up for the workspace `ctx.exe_dir`, other windows included.
+    explicit TFTesseraFirmWare(GuiContext& ctx, QWidget* parent = nullptr);
+    ~TFTesseraFirmWare() override;
+
+    void Set_Lang();
+    void Set_Files();
+    // Writes Tessera.xml; a failure is shown and does not stop the caller.
+    void Save_Setting();
+    void Change_Language();
+    void Btn_Click(QPushButton* sender);
+    void Create_New_Project();
+    void Open_Project();
+    void Update_Device();
+    // Starts `NomeSW` and waits up to 150 s for it, without processing window messages; the caller learns
+    // nothing of the outcome. `tipo` asks for a hidden window, which has no meaning here.
+    void Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo);
+    // Enables Timer_Update exactly when both internet choices are on; a running timer keeps its interval.
+    void apply_timer_rule();
+    void Timer_UpdateTimer();
+    void L_NorvaneClick();
+
+    // Every window, created once at start in this order after the main window.
+    TFLoRaWAN_Gateway* FLoRaWAN_Gateway = nullptr;
+    TFNew_Project* FNew_Project = nullptr;
+    TFOpenConf* FOpenConf = nullptr;
+    TFAbout* FAbout = nullptr;
+    TFSoftOptions* FSoftOptions = nullptr;
+    TFBoot* FBoot = nullptr;
+    TFParGen* FParGen = nullptr;
+    TFS7_Protocol_Set_Access* FS7_Protocol_Set_Access = nullptr;
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QPushButton* Btn_Info;
+    QPushButton* Btn_Opz;
+    QPushButton* Btn_Close;
+    QLabel* LL_Update;
+    QLabel* L_Begin;
+    QFrame* P_Conf;
+    QLabel* L_Name_Conf;
+    QLabel* L_Name_Conf_L2;
+    std::array<QLabel*, 8> L_Step{};
+    QPushButton* Btn_New;
+    QPushButton* Btn_Open;
+    QPushButton* Btn_Prm_Gen;
+    QPushButton* Btn_LoRaWAN_Access;
+    QPushButton* Btn_S7_Protocol_Access;
+    QPushButton* Btn_CreateBin;
+    ClickableLabel* L_Norvane;
+    QTimer* Timer_Update;
+    VersionCheck* version_check;
+
+signals:
+    // A timer-driven check has been answered and LL_Update set accordingly.
+    void update_check_shown(bool newer);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void build_layout();
+    void create_windows();
+    void show_configuration_box();
+    void show_timer_check_result(bool newer);
+
+    GuiContext& ctx_;
+};
+
+} // namespace tessera::gui

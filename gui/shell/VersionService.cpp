@@ -1,0 +1,10 @@
+#include "shell/VersionCheck.h"
+
+namespace tessera::gui {
+
+bool request_newer_version(const std::string& base_url) {
+    (void)base_url;
+    return false;
+}
+
+} // namespace tessera::gui
