@@ -1,0 +1,11 @@
+#include "settings/ParGenCheck.h"
+
+#include "lang/StringTable.h"
+
+namespace tessera {
+
+std::string ParGenFailure::format(const StringTable& table) const {
+    return format_text(table.text(message), args);
+}
+
+} // namespace tessera
