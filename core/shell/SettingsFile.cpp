@@ -76,8 +76,8 @@ void read_settings(AppValues& app, const std::filesystem::path& file) {
         return;
     }
     pugi::xml_document doc;
-    // A name or address of blanks only is kept as it was written.
-    if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+    // Blanks in a value are kept as written, also around CDATA sections.
+    if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata))
         return;
     const pugi::xml_node root = root_element(doc);
     if (!root)
