@@ -1,17 +1,57 @@
 #include "Cli.h"
+#include "ProjectFiles.h"
 
+#include "common/Error.h"
+
+#include <filesystem>
 #include <ostream>
 
 namespace tessera::cli {
+namespace {
 
-int cmd_validate(const Args&, std::ostream&, std::ostream& err) {
-    err << "not available yet\n";
-    return Exit_Failure;
+std::filesystem::path project_dir_argument(const Args& args) {
+    if (args.empty())
+        throw UsageError("missing PROJECT_DIR");
+    if (args.size() > 1)
+        throw UsageError("unexpected argument '" + args[1] + "'");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(args[0], ec))
+        throw Error("Project folder " + args[0] + " not found");
+    return args[0];
 }
 
-int cmd_resave(const Args&, std::ostream&, std::ostream& err) {
-    err << "not available yet\n";
-    return Exit_Failure;
+// Runs one handler per project file and prints "<file name>: <message>" for each that fails. Every file is
+// handled even after a failure, so one run shows all that needs fixing.
+int run_handlers(const Args& args, std::ostream& out, bool resave) {
+    const std::filesystem::path dir = project_dir_argument(args);
+    bool failed = false;
+    for (const ProjectFile& file : project_files()) {
+        std::error_code ec;
+        if (!resave && !std::filesystem::exists(dir / file.file_name, ec))
+            continue;
+        FileOutcome outcome;
+        try {
+            outcome = resave ? file.resave(dir) : file.validate(dir);
+        } catch (const std::exception& e) {
+            outcome = e.what();
+        }
+        if (outcome) {
+            out << file.file_name << ": " << *outcome << '\n';
+            failed = true;
+        }
+    }
+    out.flush();
+    return failed ? Exit_Failure : Exit_OK;
+}
+
+} // namespace
+
+int cmd_validate(const Args& args, std::ostream& out, std::ostream&) {
+    return run_handlers(args, out, false);
+}
+
+int cmd_resave(const Args& args, std::ostream& out, std::ostream&) {
+    return run_handlers(args, out, true);
 }
 
 } // namespace tessera::cli
