@@ -168,14 +168,27 @@ int closed_port() {
     return ntohs(addr.sin_port);
 }
 
+// Points the proxy variables curl honours at `proxy` for the lifetime of the object.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const std::string& proxy) {
+        for (const char* name : Names)
+            ::setenv(name, proxy.c_str(), 1);
+    }
+    ~ProxyEnvironment() {
+        for (const char* name : Names)
+            ::unsetenv(name);
+    }
+
+private:
+    static constexpr const char* Names[] = {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"};
+};
+
 } // namespace
 
 TEST(UpdateCheck, AsksTheVersionServiceOverHttp10) {
     // A proxy from the environment must not be used: this one would refuse the connection.
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(closed_port());
-    ::setenv("http_proxy", proxy.c_str(), 1);
-    ::setenv("HTTP_PROXY", proxy.c_str(), 1);
-    ::setenv("ALL_PROXY", proxy.c_str(), 1);
+    const ProxyEnvironment proxy("http://127.0.0.1:" + std::to_string(closed_port()));
     const struct {
         const char* name;
         std::string response;
@@ -206,9 +219,6 @@ TEST(UpdateCheck, AsksTheVersionServiceOverHttp10) {
                   std::string::npos);
         EXPECT_EQ(r.find("Cookie"), std::string::npos);
     }
-    ::unsetenv("http_proxy");
-    ::unsetenv("HTTP_PROXY");
-    ::unsetenv("ALL_PROXY");
 }
 
 TEST(UpdateCheck, FailuresCountAsNoNewerVersion) {
