@@ -1,12 +1,166 @@
 #include "Cli.h"
 
+#include "compiler/BankInspector.h"
+
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 namespace tessera::cli {
+namespace {
 
-int cmd_inspect(const Args&, std::ostream&, std::ostream& err) {
-    err << "not available yet\n";
-    return Exit_Failure;
+bool is_scalar(const DumpNode& n) {
+    return n.kind != DumpNode::Kind::Object && n.kind != DumpNode::Kind::Array;
+}
+
+bool all_scalars(const DumpNode& n) {
+    for (const DumpNode& c : n.children)
+        if (!is_scalar(c))
+            return false;
+    return true;
+}
+
+std::string readable_value(const DumpNode& n) {
+    switch (n.kind) {
+    case DumpNode::Kind::Text:
+        return n.text;
+    case DumpNode::Kind::Bool:
+        return n.flag ? "yes" : "no";
+    case DumpNode::Kind::Number:
+        if (n.hex) {
+            char buf[24];
+            const int len = std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(n.number));
+            return std::string(buf, static_cast<size_t>(len));
+        }
+        return std::to_string(n.number);
+    default:
+        return {};
+    }
+}
+
+void write_readable(std::ostream& out, const DumpNode& node, size_t depth) {
+    const std::string indent(depth * 2, ' ');
+    for (const DumpNode& c : node.children) {
+        if (is_scalar(c)) {
+            out << indent << c.name << ": " << readable_value(c) << '\n';
+        } else if (c.kind == DumpNode::Kind::Array && c.verbatim) {
+            out << indent << c.name << ":\n";
+            for (const DumpNode& line : c.children)
+                out << line.text << '\n';
+        } else if (c.kind == DumpNode::Kind::Array && all_scalars(c)) {
+            out << indent << c.name << ": [";
+            for (size_t i = 0; i < c.children.size(); ++i)
+                out << (i > 0 ? ", " : "") << readable_value(c.children[i]);
+            out << "]\n";
+        } else {
+            out << indent << c.name << ':' << (c.children.empty() ? " none" : "") << '\n';
+            write_readable(out, c, depth + 1);
+        }
+    }
+}
+
+void write_json_string(std::ostream& out, const std::string& s) {
+    out << '"';
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\t':
+            out << "\\t";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04X", c);
+                out << buf;
+            } else {
+                out << ch;
+            }
+        }
+    }
+    out << '"';
+}
+
+void write_json(std::ostream& out, const DumpNode& n, size_t depth) {
+    switch (n.kind) {
+    case DumpNode::Kind::Text:
+        write_json_string(out, n.text);
+        return;
+    case DumpNode::Kind::Bool:
+        out << (n.flag ? "true" : "false");
+        return;
+    case DumpNode::Kind::Number:
+        out << n.number;
+        return;
+    default:
+        break;
+    }
+    const bool array = n.kind == DumpNode::Kind::Array;
+    if (n.children.empty()) {
+        out << (array ? "[]" : "{}");
+        return;
+    }
+    const std::string inner((depth + 1) * 2, ' ');
+    out << (array ? "[\n" : "{\n");
+    for (size_t i = 0; i < n.children.size(); ++i) {
+        out << inner;
+        if (!array) {
+            write_json_string(out, n.children[i].name);
+            out << ": ";
+        }
+        write_json(out, n.children[i], depth + 1);
+        out << (i + 1 < n.children.size() ? ",\n" : "\n");
+    }
+    out << std::string(depth * 2, ' ') << (array ? ']' : '}');
+}
+
+} // namespace
+
+int cmd_inspect(const Args& arguments, std::ostream& out, std::ostream& err) {
+    Args args = arguments;
+    const bool json = take_flag(args, "--json");
+    for (const std::string& a : args)
+        if (a.size() > 1 && a[0] == '-')
+            throw UsageError("unknown option " + a);
+    if (args.size() != 1)
+        throw UsageError(args.empty() ? "the bank file is missing" : "only one bank file may be given");
+
+    const BankDump dump = Inspect_Bank_File(args[0]);
+    if (json) {
+        DumpNode top;
+        top.add_text("File", dump.file_name);
+        top.add_number("Bank", static_cast<uint64_t>(dump.bank));
+        top.add_number("Size", dump.size);
+        DumpNode& problems = top.add_array("Problems");
+        for (const std::string& p : dump.problems)
+            problems.add_text("", p);
+        top.children.insert(top.children.end(), dump.root.children.begin(), dump.root.children.end());
+        write_json(out, top, 0);
+        out << '\n';
+    } else {
+        out << "File: " << dump.file_name << "\nBank: " << dump.bank << "\nSize: " << dump.size << " bytes\n";
+        write_readable(out, dump.root, 0);
+        out << "Problems:" << (dump.problems.empty() ? " none" : "") << '\n';
+        for (const std::string& p : dump.problems)
+            out << "  " << p << '\n';
+    }
+    // The dump is complete either way; the status tells a script whether the image is sound.
+    if (!dump.problems.empty()) {
+        err << "tessera-cli inspect: " << dump.problems.size() << " problem(s) found in " << dump.file_name << '\n';
+        return Exit_Failure;
+    }
+    return Exit_OK;
 }
 
 } // namespace tessera::cli
