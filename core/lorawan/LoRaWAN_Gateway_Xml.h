@@ -1,0 +1,41 @@
+#pragma once
+
+#include "lorawan/DeviceLoRa.h"
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace tessera {
+
+// The working mode from ParGen.xml: false (end-node mode) only when the text of LoRaWAN_Mode under the root,
+// in upper case, is "END NODE". A missing file, a missing element or any reading error gives gateway mode.
+bool Is_a_Master(const std::filesystem::path& par_gen);
+
+// RX2_SL for the RF band stored in ParGen.xml; the 125 kHz list when the file is missing or unreadable.
+std::span<const char* const> read_rx2_list(const std::filesystem::path& par_gen);
+
+// What loading LoRaWAN_Gateway.xml found beyond the data model; the caller warns about any count above 0.
+struct LoRaWANLoadResult {
+    bool file_found = false;
+    int devices_read = 0;
+    int devices_not_loaded = 0; // device elements after the 1000th (gateway mode)
+    int rules_not_loaded = 0;   // rule elements after the 1024th of their list, all lists together
+
+    bool operator==(const LoRaWANLoadResult&) const = default;
+};
+
+// Resets `list`, then reads LoRaWAN_Gateway.xml into it: every device element in gateway mode, only the first
+// in end-node mode, where device 1 is also given End_Node_Device_EUI when it has no Device EUI. A missing file
+// leaves the list empty and is no error. Throws tessera::Error naming the file and the missing element or
+// attribute, or the XML fault; what was read before the fault stays in `list`.
+LoRaWANLoadResult load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list);
+
+// The exact bytes of LoRaWAN_Gateway.xml: the root, the comment "SW_VERSION = 1.000", the devices up to the
+// first whose trimmed Device EUI is empty, each with both rule lists; no declaration, no indentation.
+std::string lorawan_gateway_xml(const LoRaWANDeviceList& list);
+
+// Replaces the file atomically with lorawan_gateway_xml. Throws tessera::Error naming the file on failure.
+void save_lorawan_gateway(const std::filesystem::path& file, const LoRaWANDeviceList& list);
+
+} // namespace tessera
