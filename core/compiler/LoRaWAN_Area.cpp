@@ -4,15 +4,8 @@
 #include "common/Text.h"
 #include "common/WholeNumber.h"
 #include "common/Xml.h"
-#include "compiler/ImageBytes.h"
-
-#if __has_include("compiler/ConcentratorText.h")
 #include "compiler/ConcentratorText.h"
-#else
-namespace tessera {
-std::vector<std::string> Build_Concentrator_Text(const TLoRaWAN_ParGen& pg, int freq_sub_band);
-}
-#endif
+#include "compiler/ImageBytes.h"
 
 #include <algorithm>
 #include <cstdint>
