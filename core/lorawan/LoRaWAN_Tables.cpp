@@ -1,0 +1,195 @@
+#include "lorawan/LoRaWAN_Tables.h"
+
+#include "common/Text.h"
+
+#include <string>
+#include <vector>
+
+namespace tessera {
+namespace {
+
+using Kind = RuleGrid::ColumnKind;
+
+std::vector<std::string> items(std::span<const char* const> list) {
+    return {list.begin(), list.end()};
+}
+
+const char* yes_no(bool on) {
+    return on ? "Y" : "N";
+}
+
+bool is_yes(const std::string& cell) {
+    return to_upper_ascii(cell) == "Y";
+}
+
+bool blank(const std::string& cell) {
+    return trim_view(cell).empty();
+}
+
+// Device field of each text column 2..13, in column order.
+constexpr std::string TDeviceLoRa::*Device_Texts[] = {
+    &TDeviceLoRa::FDeviceEUI,  &TDeviceLoRa::FJoinEUI,     &TDeviceLoRa::FDeviceName,  &TDeviceLoRa::FActMethod,
+    &TDeviceLoRa::FNetSessKey, &TDeviceLoRa::FAppSessKey,  &TDeviceLoRa::FAppKey,      &TDeviceLoRa::FDevAdd,
+    &TDeviceLoRa::FClassLoRa,  &TDeviceLoRa::FDiagTimeOut, &TDeviceLoRa::FRX2Datarate, &TDeviceLoRa::FMnemonic,
+};
+
+} // namespace
+
+RuleGrid make_device_table(std::span<const char* const> rx2_list) {
+    RuleGrid grid(RuleGrid::Variant::Check, LoRaWANDeviceList::Size, dev_col::Count);
+    grid.set_column_kind(dev_col::Enable, Kind::CellCheck);
+    grid.set_column_kind(dev_col::ActMethod, Kind::List);
+    grid.set_column_items(dev_col::ActMethod, items(activation_method_list()));
+    grid.set_column_kind(dev_col::Class, Kind::List);
+    grid.set_column_items(dev_col::Class, items(device_class_list()));
+    grid.set_column_kind(dev_col::RX2Datarate, Kind::List);
+    grid.set_column_items(dev_col::RX2Datarate, items(rx2_list));
+    return grid;
+}
+
+RuleGrid make_uplink_table() {
+    RuleGrid grid(RuleGrid::Variant::Rule, TDeviceLoRa::Max_Rules, up_col::Count);
+    for (const int c : {up_col::Enable, up_col::Hex})
+        grid.set_column_kind(c, Kind::DataCheck);
+    return grid;
+}
+
+RuleGrid make_downlink_table() {
+    RuleGrid grid(RuleGrid::Variant::Rule, TDeviceLoRa::Max_Rules, down_col::Count);
+    for (const int c : {down_col::Enable, down_col::OnChange, down_col::OnCMD, down_col::OnTimer})
+        grid.set_column_kind(c, Kind::DataCheck);
+    return grid;
+}
+
+void Clear_Devices_Table(RuleGrid& devices) {
+    // Rows left read-only by a delete during an earlier opening become editable again: each opening starts
+    // from the file.
+    devices.clear_rows(true);
+}
+
+void Clear_Rules_Table(RuleGrid& rules) {
+    for (int r = 1; r <= rules.row_count(); ++r)
+        for (int c = 1; c <= rules.last_column(); ++c) {
+            const bool box = rules.column_kind(c) == Kind::DataCheck;
+            rules.set_text(r, c, c == 1 ? "Y" : box ? "N" : "");
+        }
+}
+
+void Set_Key_Cells_Read_Only(RuleGrid& devices, int row, std::string_view act_method) {
+    const bool otaa = act_method == Act_Meth_OTAA;
+    devices.set_read_only(row, dev_col::NetSessKey, otaa);
+    devices.set_read_only(row, dev_col::AppSessKey, otaa);
+    devices.set_read_only(row, dev_col::AppKey, !otaa);
+}
+
+void Show_Data_Devices_Table(const LoRaWANDeviceList& list, RuleGrid& devices) {
+    const std::span<const TDeviceLoRa> all = list.devices();
+    for (int r = 1; r <= devices.row_count() && r <= LoRaWANDeviceList::Size; ++r) {
+        const TDeviceLoRa& d = all[static_cast<size_t>(r - 1)];
+        devices.set_checked(r, dev_col::Enable, d.FEnable);
+        for (int c = dev_col::DeviceEUI; c < dev_col::Count; ++c)
+            devices.set_text(r, c, d.*Device_Texts[c - dev_col::DeviceEUI]);
+        Set_Key_Cells_Read_Only(devices, r, devices.text(r, dev_col::ActMethod));
+    }
+}
+
+void Show_Rules_Data(const TDeviceLoRa& device, RuleGrid& uplink, RuleGrid& downlink) {
+    Clear_Rules_Table(uplink);
+    Clear_Rules_Table(downlink);
+    for (int k = 1; k <= static_cast<int>(device.UpLinkRules.size()) && k <= uplink.row_count(); ++k) {
+        const TRuleLoRa& r = device.UpLinkRules[static_cast<size_t>(k - 1)];
+        uplink.set_text(k, up_col::Enable, yes_no(r.FEnable));
+        uplink.set_text(k, up_col::Port, r.FPort);
+        uplink.set_text(k, up_col::StartTest, r.FStartTest);
+        uplink.set_text(k, up_col::LenTest, r.FLenTest);
+        uplink.set_text(k, up_col::Hex, yes_no(r.FHexTest));
+        uplink.set_text(k, up_col::ValueTest, r.FValueTest);
+        uplink.set_text(k, up_col::StartByte, r.FStartBit);
+        uplink.set_text(k, up_col::NumberBytes, r.FNumBits);
+        uplink.set_text(k, up_col::PositionByte, r.FPosBit);
+        uplink.set_text(k, up_col::Mnemonic, r.FMnemonic);
+    }
+    for (int k = 1; k <= static_cast<int>(device.DownLinkRules.size()) && k <= downlink.row_count(); ++k) {
+        const TRuleLoRa& r = device.DownLinkRules[static_cast<size_t>(k - 1)];
+        downlink.set_text(k, down_col::Enable, yes_no(r.FEnable));
+        downlink.set_text(k, down_col::Port, r.FPort);
+        downlink.set_text(k, down_col::StartByte, r.FStartBit);
+        downlink.set_text(k, down_col::NumberBytes, r.FNumBits);
+        downlink.set_text(k, down_col::OnChange, yes_no(r.FOnChange));
+        downlink.set_text(k, down_col::OnCMD, yes_no(r.FOnCMD));
+        downlink.set_text(k, down_col::OnTimer, yes_no(r.FOnTimer));
+        downlink.set_text(k, down_col::Time, r.FTime);
+        downlink.set_text(k, down_col::PositionByte, r.FPosBit);
+        downlink.set_text(k, down_col::Mnemonic, r.FMnemonic);
+    }
+}
+
+TDeviceLoRa* rules_device(LoRaWANDeviceList& list, bool mode_master, int selected_row) {
+    if (!mode_master)
+        return &list[0];
+    if (selected_row < 1 || selected_row > LoRaWANDeviceList::Size)
+        return nullptr;
+    return &list[selected_row - 1];
+}
+
+void Save_Device_List(const RuleGrid& devices, LoRaWANDeviceList& list) {
+    const std::span<TDeviceLoRa> all = list.devices();
+    for (int r = 1; r <= devices.row_count() && r <= LoRaWANDeviceList::Size; ++r) {
+        TDeviceLoRa& d = all[static_cast<size_t>(r - 1)];
+        d.FEnable = devices.checked(r, dev_col::Enable);
+        for (int c = dev_col::DeviceEUI; c < dev_col::Count; ++c)
+            d.*Device_Texts[c - dev_col::DeviceEUI] = devices.text(r, c);
+    }
+}
+
+void Save_UpLink_Rules_List(const RuleGrid& uplink, TDeviceLoRa& device) {
+    device.UpLinkRules.clear();
+    for (int k = 1; k <= uplink.row_count() && k <= TDeviceLoRa::Max_Rules; ++k) {
+        // A rule with a test but no port is kept, so that the check can name its port.
+        if (blank(uplink.text(k, up_col::Port)) && blank(uplink.text(k, up_col::StartTest)))
+            break;
+        TRuleLoRa& r = device.UpLinkRules.emplace_back();
+        r.FEnable = is_yes(uplink.text(k, up_col::Enable));
+        r.FPort = uplink.text(k, up_col::Port);
+        r.FStartTest = uplink.text(k, up_col::StartTest);
+        r.FLenTest = uplink.text(k, up_col::LenTest);
+        r.FHexTest = is_yes(uplink.text(k, up_col::Hex));
+        r.FValueTest = uplink.text(k, up_col::ValueTest);
+        r.FStartBit = uplink.text(k, up_col::StartByte);
+        r.FNumBits = uplink.text(k, up_col::NumberBytes);
+        r.FPosBit = uplink.text(k, up_col::PositionByte);
+        r.FMnemonic = uplink.text(k, up_col::Mnemonic);
+    }
+}
+
+void Save_DownLink_Rules_List(const RuleGrid& downlink, TDeviceLoRa& device) {
+    device.DownLinkRules.clear();
+    for (int k = 1; k <= downlink.row_count() && k <= TDeviceLoRa::Max_Rules; ++k) {
+        if (blank(downlink.text(k, down_col::Port)))
+            break;
+        TRuleLoRa& r = device.DownLinkRules.emplace_back();
+        r.FEnable = is_yes(downlink.text(k, down_col::Enable));
+        r.FPort = downlink.text(k, down_col::Port);
+        r.FStartBit = downlink.text(k, down_col::StartByte);
+        r.FNumBits = downlink.text(k, down_col::NumberBytes);
+        r.FOnChange = is_yes(downlink.text(k, down_col::OnChange));
+        r.FOnCMD = is_yes(downlink.text(k, down_col::OnCMD));
+        r.FOnTimer = is_yes(downlink.text(k, down_col::OnTimer));
+        r.FTime = downlink.text(k, down_col::Time);
+        r.FPosBit = downlink.text(k, down_col::PositionByte);
+        r.FMnemonic = downlink.text(k, down_col::Mnemonic);
+    }
+}
+
+void Insert_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row) {
+    Insert_Table_Row(devices, row, true);
+    list.Insert_Device_In_List(row - 1);
+    Save_Device_List(devices, list);
+}
+
+void Delete_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row) {
+    Delete_Table_Row(devices, row, true);
+    list.Delete_Device_From_List(row - 1);
+}
+
+} // namespace tessera
