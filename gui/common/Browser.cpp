@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "shell/UpdateCheck.h"
+
 namespace tessera::gui {
 namespace {
 
@@ -13,11 +15,11 @@ std::function<void(const QUrl&)>& opener() {
 } // namespace
 
 QUrl home_page_url() {
-    return QUrl(QStringLiteral("http://%1/HOME/default.asp?frompg=KQ-2231").arg(QLatin1String(Maker_Host)));
+    return QUrl(QString::fromStdString(tessera::home_page_url()));
 }
 
 QUrl download_page_url() {
-    return QUrl(QStringLiteral("http://%1/Home/download/download.asp#KG-2231").arg(QLatin1String(Maker_Host)));
+    return QUrl(QString::fromStdString(tessera::download_page_url()));
 }
 
 void open_url(const QUrl& url) {
@@ -28,6 +30,7 @@ void set_url_opener(std::function<void(const QUrl&)> f) {
     opener() = std::move(f);
 }
 
+// The text is escaped: a translation may hold "<" or "&".
 QString link_html(const QUrl& url, const QString& text) {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded), text.toHtmlEscaped());
 }

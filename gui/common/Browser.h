@@ -7,7 +7,7 @@
 
 namespace tessera::gui {
 
-// The maker's web server and the pages the program links to.
+// The maker's web address as the windows show it, and the pages the program links to.
 inline constexpr const char* Maker_Host = "www.norvane.example";
 QUrl home_page_url();
 QUrl download_page_url();

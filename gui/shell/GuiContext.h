@@ -8,6 +8,7 @@
 
 #include "lang/StringTable.h"
 #include "shell/AppValues.h"
+#include "shell/UpdateCheck.h"
 
 namespace tessera::gui {
 
@@ -19,7 +20,7 @@ struct GuiContext {
     // The folder of the executable: the workspace.
     std::filesystem::path exe_dir;
     // Scheme and host of the maker's version service; tests point it at 127.0.0.1.
-    std::string version_base_url = "http://www.norvane.example";
+    std::string version_base_url = Maker_Base_URL;
     // The main window's re-labelling of every window, for the options dialog's immediate language switch.
     std::function<void()> Change_Language;
 

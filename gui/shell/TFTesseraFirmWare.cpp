@@ -19,14 +19,13 @@
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
 #include "shell/TFSoftOptions.h"
+#include "shell/UpdateCheck.h"
 #include "shell/VersionCheck.h"
 #include "update/TFBoot.h"
 
 namespace tessera::gui {
 namespace {
 
-constexpr int First_Check_Interval_ms = 60000;
-constexpr int Later_Check_Interval_ms = 7200000;
 constexpr int Program_Wait_ms = 150000;
 constexpr int Step_Button_Width = 210;
 constexpr int Step_Button_Height = 30;
@@ -118,6 +117,7 @@ void TFTesseraFirmWare::build_layout() {
     steps->setColumnMinimumWidth(0, 70);
 
     L_Begin = make_label(this, "L_Begin");
+    L_Begin->setFont(bold);
     P_Conf = new QFrame(this);
     P_Conf->setObjectName("P_Conf");
     P_Conf->setFrameShape(QFrame::StyledPanel);
@@ -190,7 +190,7 @@ void TFTesseraFirmWare::build_layout() {
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName("Timer_Update");
-    Timer_Update->setInterval(First_Check_Interval_ms);
+    Timer_Update->setInterval(Update_First_Interval_ms);
     connect(Timer_Update, &QTimer::timeout, this, &TFTesseraFirmWare::Timer_UpdateTimer);
     version_check = new VersionCheck(ctx_, this);
     connect(version_check, &VersionCheck::finished, this, &TFTesseraFirmWare::show_timer_check_result);
@@ -334,7 +334,7 @@ void TFTesseraFirmWare::apply_timer_rule() {
 
 void TFTesseraFirmWare::Timer_UpdateTimer() {
     Timer_Update->stop();
-    Timer_Update->setInterval(Later_Check_Interval_ms);
+    Timer_Update->setInterval(Update_Later_Interval_ms);
     version_check->start();
 }
 

@@ -1,10 +1,10 @@
+#include "shell/UpdateCheck.h"
 #include "shell/VersionCheck.h"
 
 namespace tessera::gui {
 
 bool request_newer_version(const std::string& base_url) {
-    (void)base_url;
-    return false;
+    return Check_Version(base_url);
 }
 
 } // namespace tessera::gui

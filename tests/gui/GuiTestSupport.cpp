@@ -1,0 +1,87 @@
+#include "GuiTestSupport.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "common/Browser.h"
+#include "common/ErrorReport.h"
+
+namespace tessera::gui::test {
+
+std::vector<QUrl>& opened_urls() {
+    static std::vector<QUrl> urls;
+    return urls;
+}
+
+std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+bool wait_until(const std::function<bool()>& done, int bound_ms) {
+    QDeadlineTimer deadline(bound_ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void GuiTest::SetUp() {
+    workspace_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(workspace_->isValid());
+    MessageBox::clear();
+    opened_urls().clear();
+}
+
+void GuiTest::TearDown() {
+    main_.reset();
+    ctx_.reset();
+    MessageBox::clear();
+}
+
+TFTesseraFirmWare& GuiTest::start() {
+    ctx_ = std::make_unique<GuiContext>();
+    ctx_->exe_dir = ws();
+    main_ = std::make_unique<TFTesseraFirmWare>(*ctx_);
+    main_->show();
+    return *main_;
+}
+
+void GuiTest::close_main() {
+    main_->close();
+}
+
+std::vector<QString> GuiTest::shown_texts() const {
+    std::vector<QString> texts;
+    for (const MessageBox::Shown& m : MessageBox::shown())
+        texts.push_back(m.text);
+    return texts;
+}
+
+} // namespace tessera::gui::test
+
+int main(int argc, char** argv) {
+    // Listing the tests for CTest runs without the test environment; never open a real window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns about fixed-size windows on every show; nothing to act on.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            previous(type, context, message);
+    });
+    tessera::gui::TesseraApplication app(argc, argv);
+    tessera::gui::MessageBox::set_scripted(true);
+    tessera::gui::set_url_opener([](const QUrl& url) { tessera::gui::test::opened_urls().push_back(url); });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/MessageBox.h"
+#include "shell/GuiContext.h"
+#include "shell/TFTesseraFirmWare.h"
+
+namespace tessera::gui::test {
+
+// Links the program would have opened in the browser during the current test.
+std::vector<QUrl>& opened_urls();
+
+std::string read_text(const std::filesystem::path& file);
+void write_text(const std::filesystem::path& file, const std::string& text);
+
+// Processes events until `done` holds or a generous bound passes (a wait, not a speed check).
+bool wait_until(const std::function<bool()>& done, int bound_ms = 20000);
+
+// Runs `action` once the modal loop that the next call opens is running.
+inline void when_modal(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
+
+// A fresh workspace per test, the message boxes scripted, and the main window started on demand.
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path ws() const { return workspace_->path().toStdString(); }
+    std::filesystem::path settings_file() const { return ws() / "Tessera.xml"; }
+    // Runs the program's start-up on the workspace as it is now.
+    TFTesseraFirmWare& start();
+    // Closes the main window as the user would, which writes the settings file.
+    void close_main();
+    std::vector<QString> shown_texts() const;
+
+    std::unique_ptr<QTemporaryDir> workspace_;
+    std::unique_ptr<GuiContext> ctx_;
+    std::unique_ptr<TFTesseraFirmWare> main_;
+};
+
+} // namespace tessera::gui::test
