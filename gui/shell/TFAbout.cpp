@@ -14,7 +14,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 
     Image2 = new ClickableLabel(this);
     Image2->setObjectName("Image2");
-    Image2->setPixmap(QPixmap(QStringLiteral(":/Logo.png")));
+    Image2->setPixmap(QPixmap(QStringLiteral(":/Logo.bmp")));
     Image2->setScaledContents(true);
     Image2->setFixedSize(220, 64);
 
