@@ -1,5 +1,7 @@
 #include "compiler/BankInspector.h"
 #include "common/Error.h"
+#include "compiler/Compiler.h"
+#include "compiler/ConcentratorText.h"
 
 #include <gtest/gtest.h>
 
@@ -318,4 +320,28 @@ TEST(BankInspector, RefusesFilesThatAreNeitherBank) {
         }
     }
     EXPECT_THROW(Inspect_Bank_File("/nonexistent/bank1.bin"), Error);
+}
+
+// The compiler's images and the inspector's reading of the layouts must agree on every address and list.
+TEST(BankInspector, CompiledImagesHaveNoProblems) {
+    const std::string projects[] = {std::string(TESSERA_TEST_DATA_DIR) + "/inspect/project",
+                                    std::string(TESSERA_TEST_DATA_DIR) + "/inspect/no_such_project"};
+    ConfigurationCompiler compiler;
+    for (const std::string& project : projects) {
+        SCOPED_TRACE(project);
+        compiler.Compile_Configuration(ProjectFiles::In_Folder(project));
+        const BankDump b1 = Inspect_Bank(compiler.Bank1(), "bank1.bin");
+        const BankDump b2 = Inspect_Bank(compiler.Bank2(), "bank2.bin");
+        EXPECT_TRUE(b1.problems.empty()) << all_problems(b1);
+        EXPECT_TRUE(b2.problems.empty()) << all_problems(b2);
+        EXPECT_EQ(b1.root.find("General_Block.S7_Rule_Count")->number, b2.root.find("S7_Table.Used_Entries")->number);
+
+        const std::vector<std::string> expected =
+            Build_Concentrator_Text(compiler.LoRaWAN_ParGen(), compiler.LoRaWAN_Infos().Freq_SubBand);
+        const DumpNode* lines = b2.root.find("Concentrator_Text.Lines");
+        ASSERT_NE(lines, nullptr);
+        ASSERT_EQ(lines->children.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(lines->children[i].text, expected[i]) << "line " << i + 1;
+    }
 }
