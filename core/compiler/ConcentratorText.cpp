@@ -4,6 +4,7 @@
 #include "compiler/ImageBytes.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string_view>
 
@@ -213,6 +214,12 @@ constexpr IndentedLine Debug_Block[] = {
     {0, "}"},
 };
 
+void append_number(std::string& out, int value) {
+    char buf[12];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
 class LineWriter {
 public:
     explicit LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
@@ -231,15 +238,15 @@ public:
             add(l.indent, l.text);
     }
     void add_gain_line(size_t indent, int rf_power, GainStep step, bool last) {
-        const std::string power = std::to_string(rf_power);
-        const std::string gain = std::to_string(step.pa_gain);
-        const std::string idx = std::to_string(step.pwr_idx);
         std::string& line = lines_.emplace_back();
         line.reserve(indent + 48);
         line.append(indent, ' ');
-        line.append("{\"rf_power\": ").append(power);
-        line.append(", \"pa_gain\": ").append(gain);
-        line.append(", \"pwr_idx\": ").append(idx);
+        line.append("{\"rf_power\": ");
+        append_number(line, rf_power);
+        line.append(", \"pa_gain\": ");
+        append_number(line, step.pa_gain);
+        line.append(", \"pwr_idx\": ");
+        append_number(line, step.pwr_idx);
         line.append(last ? "}" : "},");
     }
 
