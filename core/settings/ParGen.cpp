@@ -209,14 +209,12 @@ std::array<std::pair<const char*, std::string>, 48> par_gen_elements(const ParGe
     const std::vector<Field>& table = fields();
     for (size_t i = 0; i < table.size(); ++i) {
         const Field& f = table[i];
-        std::string value;
         if (f.kind == Kind::Fixed)
-            value = f.fixed;
+            out[i] = {f.key.c_str(), std::string(f.fixed)};
         else if (f.kind == Kind::Flag)
-            value = (record.*f.flag) ? "1" : "0";
+            out[i] = {f.key.c_str(), std::string((record.*f.flag) ? "1" : "0")};
         else
-            value = f.value(record);
-        out[i] = {f.key.c_str(), std::move(value)};
+            out[i] = {f.key.c_str(), f.value(record)};
     }
     return out;
 }
