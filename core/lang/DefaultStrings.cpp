@@ -209,6 +209,8 @@ constexpr DefaultString Defaults[] = {
     {1635, "Start the update of Device"},
     {1636, "Device Not Found!"},
     {1637, "Error!!! Check the Ip Address"},
+    // Shown while the external updater runs
+    {1638, "Update in progress: please wait until the updater has finished"},
 
     // Delete questions of the LoRaWAN gateway window's tables
     {3346, "Are you sure to delete the Row number %d in Devices List Grid?"},
