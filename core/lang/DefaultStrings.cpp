@@ -351,6 +351,9 @@ constexpr DefaultString Defaults[] = {
     {5230, "!! [S7 Protocol Write] String Length must be between 1 and 250"},
     // Delete question of both S7comm tables, followed by the row number
     {5231, "Are you sure to delete the Row number "},
+    // Shown after loading S7_Protocol.xml when a section holds more rules than the table has rows
+    {5232, "The file holds %d S7comm Read rules: only the first 512 were loaded, the others will not be saved"},
+    {5233, "The file holds %d S7comm Write rules: only the first 512 were loaded, the others will not be saved"},
 
     // LoRaWAN gateway window and its validation (5400-5599)
     {5400, "LoRaWAN Gateway Access"},
