@@ -1,6 +1,7 @@
 #include "ProjectFiles.h"
 
 #include "lang/StringTable.h"
+#include "s7/S7ProjectFile.h"
 #include "settings/ParGen.h"
 #include "settings/ParGenCheck.h"
 
@@ -32,6 +33,9 @@ FileOutcome resave_par_gen(const std::filesystem::path& project_dir) {
 
 const ProjectFile Files[] = {
     {"ParGen.xml", validate_par_gen, resave_par_gen},
+    {"S7_Protocol.xml",
+     [](const std::filesystem::path& dir) { return validate_s7_protocol_file(dir, english_strings()); },
+     [](const std::filesystem::path& dir) { return resave_s7_protocol_file(dir, english_strings()); }},
 };
 
 } // namespace
