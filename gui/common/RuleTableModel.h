@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <vector>
+
+#include "common/RuleGrid.h"
+
+namespace tessera::gui {
+
+// A Qt model over a core RuleGrid, which keeps owning the data. Model row r is grid row r + 1; the grid's
+// header row becomes the horizontal header and the numbering column stays column 0 (shown, never edited).
+// Data check cells (rule table) are check boxes whose state is the cell text: "Y" checked, anything else
+// unchecked, and ticking writes "Y" or "N". Cell check boxes (check table) keep their state apart from the
+// text; read-only cells refuse editing.
+class RuleTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RuleTableModel(RuleGrid& grid, QObject* parent = nullptr);
+
+    RuleGrid& grid() { return grid_; }
+    const RuleGrid& grid() const { return grid_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Column titles (entry c for column c) into the grid's header row; hints: entry i is the hint of column
+    // i + 1. Both replace what was there, so calling this again never duplicates anything.
+    void set_header(const QStringList& titles, const QStringList& hints);
+    const QStringList& header_hints() const { return hints_; }
+
+    // Drop-down entries of a List column, kept in the grid and as Qt texts for the editor.
+    void set_column_items(int col, const QStringList& items);
+    const QStringList& column_items(int col) const { return items_[static_cast<size_t>(col)]; }
+
+    // The grid was changed behind the model: grid rows first..last (1-based, inclusive) in every column.
+    void grid_rows_changed(int first, int last);
+    void grid_changed() { grid_rows_changed(1, grid_.row_count()); }
+
+    static QString to_qt(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+private:
+    bool is_check(int col) const;
+
+    RuleGrid& grid_;
+    QStringList hints_;
+    std::vector<QStringList> items_;
+};
+
+} // namespace tessera::gui
