@@ -1,6 +1,7 @@
 #include "ProjectFiles.h"
 
 #include "lang/StringTable.h"
+#include "lorawan/LoRaWAN_ProjectFile.h"
 #include "s7/S7ProjectFile.h"
 #include "settings/ParGen.h"
 #include "settings/ParGenCheck.h"
@@ -33,6 +34,9 @@ FileOutcome resave_par_gen(const std::filesystem::path& project_dir) {
 
 const ProjectFile Files[] = {
     {"ParGen.xml", validate_par_gen, resave_par_gen},
+    {LoRaWAN_Gateway_File_Name,
+     [](const std::filesystem::path& dir) { return validate_lorawan_gateway_file(dir, english_strings()); },
+     [](const std::filesystem::path& dir) { return resave_lorawan_gateway_file(dir, english_strings()); }},
     {"S7_Protocol.xml",
      [](const std::filesystem::path& dir) { return validate_s7_protocol_file(dir, english_strings()); },
      [](const std::filesystem::path& dir) { return resave_s7_protocol_file(dir, english_strings()); }},

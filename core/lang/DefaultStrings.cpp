@@ -440,6 +440,9 @@ constexpr DefaultString Defaults[] = {
     {5513, "Error Device %d, DownLink Rule %d!! Position Byte plus Number Bytes must be minor of %d"},
     {5514, "Error Device %d!! Device Address must have only valid chatacter (0..9 and A..F)"},
     {5515, "RX2 Datarate"},
+    // Shown after loading LoRaWAN_Gateway.xml when it holds more devices or rules than the tables have rows
+    {5520, "%d LoRaWAN devices after the first 1000 were not loaded and will not be saved"},
+    {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},
 };
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "lorawan/DeviceLoRa.h"
+#include "lorawan/LoRaWAN_Check.h"
 
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessera {
 
@@ -15,12 +17,18 @@ bool Is_a_Master(const std::filesystem::path& par_gen);
 // RX2_SL for the RF band stored in ParGen.xml; the 125 kHz list when the file is missing or unreadable.
 std::span<const char* const> read_rx2_list(const std::filesystem::path& par_gen);
 
+constexpr int Msg_LoRaWAN_Devices_Not_Loaded = 5520;
+constexpr int Msg_LoRaWAN_Rules_Not_Loaded = 5521;
+
 // What loading LoRaWAN_Gateway.xml found beyond the data model; the caller warns about any count above 0.
 struct LoRaWANLoadResult {
     bool file_found = false;
     int devices_read = 0;
     int devices_not_loaded = 0; // device elements after the 1000th (gateway mode)
     int rules_not_loaded = 0;   // rule elements after the 1024th of their list, all lists together
+
+    // The notes to show after loading, as messages with their "%d" texts; empty when everything was read.
+    std::vector<LoRaWANFailure> warnings() const;
 
     bool operator==(const LoRaWANLoadResult&) const = default;
 };

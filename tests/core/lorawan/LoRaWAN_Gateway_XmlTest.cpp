@@ -151,6 +151,7 @@ TEST_F(LoRaWANGatewayXml, GatewayModeReadsEveryAttributeRuleAndSavesTheExactFile
     list[5].FDeviceEUI = "left over from an earlier opening";
     const LoRaWANLoadResult result = load_lorawan_gateway(Data / "read_mixed.xml", true, list);
     EXPECT_EQ(result, (LoRaWANLoadResult{true, 3, 0, 0}));
+    EXPECT_TRUE(result.warnings().empty());
 
     EXPECT_EQ(list[0], mixed_device_1());
     EXPECT_FALSE(list[1].FEnable) << "a device's Enable must be exactly \"Y\"";
@@ -250,7 +251,10 @@ TEST_F(LoRaWANGatewayXml, ReadsUpToTheLimitsAndCountsTheRest) {
     const fs::path file = write("LoRaWAN_Gateway.xml", gateway_file(devices));
 
     LoRaWANDeviceList list;
-    EXPECT_EQ(load_lorawan_gateway(file, true, list), (LoRaWANLoadResult{true, 1000, 3, 3}));
+    const LoRaWANLoadResult result = load_lorawan_gateway(file, true, list);
+    EXPECT_EQ(result, (LoRaWANLoadResult{true, 1000, 3, 3}));
+    EXPECT_EQ(result.warnings(), (std::vector<LoRaWANFailure>{{Msg_LoRaWAN_Devices_Not_Loaded, {"3"}},
+                                                              {Msg_LoRaWAN_Rules_Not_Loaded, {"3"}}}));
     ASSERT_EQ(list[0].UpLinkRules.size(), 1024u);
     EXPECT_EQ(list[0].UpLinkRules.back().FPort, "1022"); // the file's own rule comes first
     EXPECT_EQ(list[999].FDeviceEUI, "1111111111111111");

@@ -1,0 +1,37 @@
+#include "lorawan/LoRaWAN_ProjectFile.h"
+
+#include "lorawan/LoRaWAN_Check.h"
+#include "lorawan/LoRaWAN_Gateway_Xml.h"
+
+namespace tessera {
+namespace {
+
+std::optional<std::string> load_and_check(const std::filesystem::path& project_dir, LoRaWANDeviceList& list,
+                                          const StringTable& strings) {
+    const bool mode_master = Is_a_Master(project_dir / "ParGen.xml");
+    const LoRaWANLoadResult result = load_lorawan_gateway(project_dir / LoRaWAN_Gateway_File_Name, mode_master, list);
+    if (const std::vector<LoRaWANFailure> warnings = result.warnings(); !warnings.empty())
+        return warnings.front().format(strings);
+    if (const std::optional<LoRaWANFailure> failure = Check_Data(list, mode_master))
+        return failure->format(strings);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> validate_lorawan_gateway_file(const std::filesystem::path& project_dir,
+                                                         const StringTable& strings) {
+    LoRaWANDeviceList list;
+    return load_and_check(project_dir, list, strings);
+}
+
+std::optional<std::string> resave_lorawan_gateway_file(const std::filesystem::path& project_dir,
+                                                       const StringTable& strings) {
+    LoRaWANDeviceList list;
+    std::optional<std::string> outcome = load_and_check(project_dir, list, strings);
+    if (!outcome)
+        save_lorawan_gateway(project_dir / LoRaWAN_Gateway_File_Name, list);
+    return outcome;
+}
+
+} // namespace tessera
