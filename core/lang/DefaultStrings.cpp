@@ -443,6 +443,8 @@ constexpr DefaultString Defaults[] = {
     // Shown after loading LoRaWAN_Gateway.xml when it holds more devices or rules than the tables have rows
     {5520, "%d LoRaWAN devices after the first 1000 were not loaded and will not be saved"},
     {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},
+    // Follows the reading error of a LoRaWAN_Gateway.xml that the gateway window could only read in part
+    {5522, "Only the data before this fault was loaded: OK replaces the file with it, Cancel keeps the file."},
 };
 
 } // namespace
