@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QString>
+#include <QStringList>
+
+namespace tessera::gui {
+
+// Shown while an external program runs: application-modal, so the other windows take no input but keep
+// painting, and it cannot be closed by the user.
+class ProgramRunningWindow : public QDialog {
+    Q_OBJECT
+public:
+    ProgramRunningWindow(QWidget* parent, const QString& caption, const QString& text);
+
+    QLabel* L_Running;
+    QProgressBar* PB_Running;
+
+public slots:
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+struct ProgramRun {
+    enum class Outcome { NotStarted, Ended, Abandoned };
+    Outcome outcome = Outcome::NotStarted;
+    // Process id while it ran; an abandoned program keeps running under it.
+    qint64 pid = 0;
+};
+
+constexpr int Program_Wait_Limit_ms = 150000;
+
+// Starts `program` (full path) with `arguments`, in the program's own folder, and waits until it ends or
+// `limit_ms` passes, showing `text` in a ProgramRunningWindow meanwhile. A program still running at the limit
+// is left running, also after this program exits. A failure to start shows nothing. The outcome is for tests
+// and callers that care; the update window does not.
+ProgramRun Start_Program(const QString& program, const QStringList& arguments, QWidget* parent, const QString& caption,
+                         const QString& text, int limit_ms = Program_Wait_Limit_ms);
+
+} // namespace tessera::gui
