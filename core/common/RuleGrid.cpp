@@ -58,7 +58,10 @@ void RuleGrid::empty_row(int row, bool column1_checked, bool read_only) {
     for (int c = 1; c < columns_; ++c) {
         const size_t i = index(row, c);
         if (variant_ == Variant::Rule) {
-            texts_[i] = (c == 1 && column1_checked) ? "Y" : "";
+            if (c == 1 && column1_checked)
+                texts_[i].assign(1, 'Y');
+            else
+                texts_[i].clear();
             continue;
         }
         if (kinds_[c] == ColumnKind::CellCheck || c == 1)
