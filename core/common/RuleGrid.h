@@ -41,7 +41,7 @@ public:
     const std::vector<std::string>& column_items(int col) const { return items_[col]; }
     void set_column_items(int col, std::vector<std::string> items) { items_[col] = std::move(items); }
 
-    // Cells 0..row_count() x 0..last_column(); no bounds check in release builds.
+    // Cells 0..row_count() x 0..last_column(); not bounds-checked.
     const std::string& text(int row, int col) const { return texts_[index(row, col)]; }
     void set_text(int row, int col, std::string value) { texts_[index(row, col)] = std::move(value); }
     // Check-box state of a CellCheck cell (check table).
