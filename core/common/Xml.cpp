@@ -12,7 +12,9 @@ bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
     const std::string bytes = read_file_bytes(path);
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    // A value of blanks only is a value: the editors and the compiler must read it the same way.
+    const pugi::xml_parse_result r =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r)
         throw Error("File " + path.string() + " is not valid XML: " + r.description() + " at offset " +
                     std::to_string(r.offset));

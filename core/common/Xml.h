@@ -8,7 +8,8 @@
 namespace tessera {
 
 // Loads a whole XML file. Returns false when the file does not exist; throws tessera::Error naming the file
-// and the parser's description when it exists but is not well-formed or cannot be read.
+// and the parser's description when it exists but is not well-formed or cannot be read. An element whose only
+// content is blanks keeps them as its text.
 bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path);
 
 // The document's first element, passing over a declaration, comment or processing instruction before it.
