@@ -101,9 +101,12 @@ void read_uplink(pugi::xml_node rule, const Place& at, TLoRaWAN_Infos& infos, TL
     const pugi::xml_attribute len = rule.attribute("LenTest");
     r.len_test = len ? number_or(len, 0xFFFF) : 0xFFFF;
     const pugi::xml_attribute hex = rule.attribute("HexTest");
+    const bool hex_test = hex && is_yes(hex.value());
+    // The check accepts hexadecimal digits with blanks around them: those blanks would shift every pair.
+    const std::string_view value = rule.attribute("ValueTest").value();
     r.data_test_offset = static_cast<uint32_t>(infos.Test_Data.size());
-    r.data_test_length = static_cast<uint32_t>(
-        Append_Test_Bytes(rule.attribute("ValueTest").value(), hex && is_yes(hex.value()), infos.Test_Data));
+    r.data_test_length =
+        static_cast<uint32_t>(Append_Test_Bytes(hex_test ? trim_view(value) : value, hex_test, infos.Test_Data));
     r.byte_offset_frame = at.integer16(rule, "StartBit");
     r.num_bytes = at.integer16(rule, "NumberBits");
     r.byte_offset_memory = at.integer16(rule, "PositionBit");

@@ -125,6 +125,9 @@ TEST(LoRaWAN_Area, UplinkRules) {
         {R"(Enable="Y" Port="10" StartTest="2" LenTest="3" HexTest="Y" ValueTest="ABC")", 10, 2, 3, {0x0A, 0xBC}},
         {R"(Enable="Y" Port="10" StartTest="2" LenTest="3" HexTest=" y " ValueTest="ABC")", 10, 2, 3, {0x0A, 0xBC}},
         {R"(Enable="Y" Port="10" StartTest="2" LenTest="3" HexTest="N" ValueTest="ABC")", 10, 2, 3, {0x41, 0x42, 0x43}},
+        // The check accepts hexadecimal digits with blanks around them; the blanks are no test bytes.
+        {R"(Enable="Y" Port="10" StartTest="0" LenTest="2" HexTest="Y" ValueTest=" 0a1B&#9;")", 10, 0, 2, {0x0A, 0x1B}},
+        {R"(Enable="Y" Port="10" StartTest="0" LenTest="3" HexTest="N" ValueTest="AB ")", 10, 0, 3, {0x41, 0x42, 0x20}},
         {R"(Enable="Y" Port="10" ValueTest="AB")", 10, 0xFFFF, 0xFFFF, {0x41, 0x42}},
         {R"(Enable="Y" Port="x" StartTest="" LenTest="-2")", 0xFFFF, 0xFFFF, 0xFFFE, {}},
         {R"(Enable="Y" Port="70000" StartTest="$10")", 70000 & 0xFFFF, 16, 0xFFFF, {}},
