@@ -398,22 +398,41 @@ std::vector<std::string> Build_Concentrator_Text(const TLoRaWAN_ParGen& pg, int 
     return lines;
 }
 
-std::string Concentrator_Text_Bytes(const std::vector<std::string>& lines) {
-    size_t size = 2;
-    for (const std::string& line : lines)
-        size += line.size() + 1;
-    std::string bytes;
-    bytes.reserve(size);
+// The packet forwarder reads LF line ends only; a carriage return inside a value (possible only through a
+// hand-edited file) is left out like those of the line ends.
+constexpr uint32_t Carriage_Return = 13;
+
+size_t Concentrator_Text_Size(const std::vector<std::string>& lines) {
+    size_t n = 0;
     for (const std::string& line : lines) {
-        size_t i = 0;
-        while (i < line.size())
-            bytes.push_back(static_cast<char>(static_cast<uint8_t>(next_code_point(line, i))));
-        bytes.push_back('\n');
+        for (size_t i = 0; i < line.size();)
+            if (next_code_point(line, i) != Carriage_Return)
+                ++n;
+        ++n;
+    }
+    return n + (lines.empty() ? 2 : 1);
+}
+
+size_t Store_Concentrator_Text(const std::vector<std::string>& lines, uint8_t* dest) {
+    uint8_t* p = dest;
+    for (const std::string& line : lines) {
+        for (size_t i = 0; i < line.size();) {
+            const uint32_t c = next_code_point(line, i);
+            if (c != Carriage_Return)
+                *p++ = static_cast<uint8_t>(c);
+        }
+        *p++ = '\n';
     }
     // An empty text still stores its one LF, so the device finds a (blank) line before the NUL.
     if (lines.empty())
-        bytes.push_back('\n');
-    bytes.push_back('\0');
+        *p++ = '\n';
+    *p++ = 0;
+    return static_cast<size_t>(p - dest);
+}
+
+std::string Concentrator_Text_Bytes(const std::vector<std::string>& lines) {
+    std::string bytes(Concentrator_Text_Size(lines), '\0');
+    Store_Concentrator_Text(lines, reinterpret_cast<uint8_t*>(bytes.data()));
     return bytes;
 }
 

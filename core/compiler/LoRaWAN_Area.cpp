@@ -198,14 +198,6 @@ void Compute_LoRaWAN_Addresses(TLoRaWAN_Infos& infos, uint32_t base_address) {
     infos.Address_ConfFile = address;
 }
 
-size_t Concentrator_Text_Size(const std::vector<std::string>& conf_text) {
-    size_t n = 0;
-    for (const std::string& line : conf_text)
-        n += code_point_count(line) + 1;
-    // An empty text still stores one LF before the NUL.
-    return n + (conf_text.empty() ? 2 : 1);
-}
-
 size_t LoRaWAN_Area_Size(const TLoRaWAN_Infos& infos, const std::vector<std::string>& conf_text) {
     const size_t slots = std::max<size_t>(infos.Devices_List.size(), Min_Device_Slots);
     return TLoRaWAN_Infos::Image_Size + slots * TLoRaWAN_Device::Image_Size +
@@ -238,13 +230,7 @@ size_t Store_LoRaWAN_Area(const TLoRaWAN_Infos& infos, const std::vector<std::st
         std::copy(bytes.begin(), bytes.end(), p);
         p += bytes.size();
     }
-    for (const std::string& line : conf_text) {
-        p += put_text(p, line, line.size());
-        *p++ = '\n';
-    }
-    if (conf_text.empty())
-        *p++ = '\n';
-    *p++ = 0;
+    p += Store_Concentrator_Text(conf_text, p);
     return static_cast<size_t>(p - dest.data());
 }
 

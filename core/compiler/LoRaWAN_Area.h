@@ -25,9 +25,6 @@ void Read_LoRaWAN_Gateway(const std::filesystem::path& file, uint32_t base_addre
 // Address_DevList, Address_RuleList, every rule's data_test_add and Address_ConfFile from the base address.
 void Compute_LoRaWAN_Addresses(TLoRaWAN_Infos& infos, uint32_t base_address);
 
-// Bytes the concentrator text takes in the image: one per character, an LF after each line, a final NUL.
-size_t Concentrator_Text_Size(const std::vector<std::string>& conf_text);
-
 // Bytes Store_LoRaWAN_Area writes for these lists and text.
 size_t LoRaWAN_Area_Size(const TLoRaWAN_Infos& infos, const std::vector<std::string>& conf_text);
 

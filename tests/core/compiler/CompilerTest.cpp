@@ -185,6 +185,19 @@ TEST(Compiler, FullProjectImages) {
     expect_same(to_vector(compiler.Bank2()), bank2.bytes());
 }
 
+TEST(Compiler, StoredConcentratorTextHoldsNoCarriageReturn) {
+    TempDir dir("carriage_return");
+    compiler_test::write_text(dir / "ParGen.xml",
+                              "<Par_Gen><LoRaWAN_Server_Address>lns&#13;</LoRaWAN_Server_Address></Par_Gen>");
+    ConfigurationCompiler compiler;
+    compiler.Compile_Configuration(ProjectFiles::In_Folder(dir.path()));
+    const std::vector<uint8_t> bank2 = to_vector(compiler.Bank2());
+    const std::string text(bank2.begin() + 0x895A4 - 0x80000, bank2.end());
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_NE(text.find("        \"server_address\": \"lns\",\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 3), std::string("}\n\0", 3));
+}
+
 TEST(Compiler, WritesBothBankFilesAndReplacesLongerOnes) {
     TempDir dir("write");
     const auto bin = dir / "bin";

@@ -161,7 +161,9 @@ TEST(ConcentratorText, StoredBytesEndWithBraceLfNulAndHoldNoCr) {
     for (int32_t band = 0; band <= 3; ++band) {
         SCOPED_TRACE(band);
         TLoRaWAN_ParGen pg = settings(band);
-        pg.Server_Add = "h\xC3\xB4st"; // one character, stored as the single byte 0xF4
+        // "ô" is one character, stored as the single byte 0xF4; a carriage return (from "&#13;" in a
+        // hand-edited ParGen.xml) is not stored at all.
+        pg.Server_Add = "h\xC3\xB4st\r";
         const std::vector<std::string> lines = Build_Concentrator_Text(pg, 2);
         const std::string bytes = Concentrator_Text_Bytes(lines);
         ASSERT_GE(bytes.size(), 3u);
@@ -170,7 +172,7 @@ TEST(ConcentratorText, StoredBytesEndWithBraceLfNulAndHoldNoCr) {
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\0'), 1);
         EXPECT_EQ(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')), lines.size());
         EXPECT_NE(bytes.find("\"server_address\": \"h\xF4st\",\n"), std::string::npos);
-        // The final NUL makes up for the UTF-8 byte that the stored text no longer has.
-        EXPECT_EQ(bytes.size(), joined(lines).size());
+        // The final NUL makes up for one of the two bytes that the stored text no longer has.
+        EXPECT_EQ(bytes.size(), joined(lines).size() - 1);
     }
 }
