@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "compiler/Compiler.h"
 #include "lang/StringTable.h"
 #include "shell/AppValues.h"
 #include "shell/UpdateCheck.h"
@@ -21,6 +22,8 @@ struct GuiContext {
     std::filesystem::path exe_dir;
     // Scheme and host of the maker's version service; tests point it at 127.0.0.1.
     std::string version_base_url = Maker_Base_URL;
+    // The compiler of step 5, one for the whole run.
+    ConfigurationCompiler compiler;
     // The main window's re-labelling of every window, for the options dialog's immediate language switch.
     std::function<void()> Change_Language;
 

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QProcess>
 #include <QVBoxLayout>
 
 #include "common/Browser.h"
@@ -26,7 +25,6 @@
 namespace tessera::gui {
 namespace {
 
-constexpr int Program_Wait_ms = 150000;
 constexpr int Step_Button_Width = 210;
 constexpr int Step_Button_Height = 30;
 
@@ -302,26 +300,15 @@ void TFTesseraFirmWare::Open_Project() {
 }
 
 void TFTesseraFirmWare::Update_Device() {
-    // The bank images are compiled here before the update window opens once the compiler is in place.
+    // A failure of either stage is an exception: it ends the action in the general error report, and the
+    // update window is not shown.
+    const AppValues& app = ctx_.app;
+    ctx_.compiler.Compile_Configuration(ProjectFiles{app.File_ParGen, app.File_S7_Protocol, app.File_LoRaWAN_Gateway});
+    // A configuration folder made outside the program may lack its bin folder.
+    std::filesystem::create_directories(app.Dir_Project / "bin");
+    ctx_.compiler.Write_Bank_Files(app.Dir_Project / "bin");
     FBoot->Form_Type = 1;
     FBoot->exec();
-}
-
-void TFTesseraFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo) {
-    (void)tipo;
-    // Owned by the window, so a program that outlives the wait keeps running and is reaped when it ends.
-    auto* process = new QProcess(this);
-    process->setProgram(NomeSW);
-    process->setArguments(QProcess::splitCommand(Parameter));
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    process->start();
-    if (!process->waitForStarted())
-        return;
-    process->waitForFinished(Program_Wait_ms);
 }
 
 void TFTesseraFirmWare::apply_timer_rule() {

@@ -41,9 +41,6 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
-    // Starts `NomeSW` and waits up to 150 s for it, without processing window messages; the caller learns
-    // nothing of the outcome. `tipo` asks for a hidden window, which has no meaning here.
-    void Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo);
     // Enables Timer_Update exactly when both internet choices are on; a running timer keeps its interval.
     void apply_timer_rule();
     void Timer_UpdateTimer();

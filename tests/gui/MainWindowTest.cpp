@@ -1,5 +1,5 @@
 #include <QEvent>
-#include <QProcess>
+#include <QTest>
 
 #include "GuiTestSupport.h"
 #include "common/Error.h"
@@ -120,7 +120,32 @@ TEST_F(MainWindowTest, StepsOpenTheirWindowsWithAConfiguration) {
         EXPECT_TRUE(was_shown);
     }
     EXPECT_EQ(w.FBoot->windowTitle(), "Update Device by Ethernet (UDP)");
+    EXPECT_EQ(fs::file_size(ws() / "PROJECTS" / "P1" / "bin" / "bank1.bin"), 2048u);
+    EXPECT_TRUE(fs::exists(ws() / "PROJECTS" / "P1" / "bin" / "bank2.bin"));
     EXPECT_TRUE(MessageBox::shown().empty());
+}
+
+TEST_F(MainWindowTest, UpdateDeviceFailureEndsInTheErrorReport) {
+    fs::create_directories(ws() / "PROJECTS" / "P1" / "bin");
+    write_text(ws() / "PROJECTS" / "P1" / "ParGen.xml", "<ParGen><Mode>");
+    write_text(settings_file(), "<Conf_Settings><lastproj><projectname>P1</projectname></lastproj></Conf_Settings>");
+    TFTesseraFirmWare& w = start();
+    bool boot_shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w.FBoot->isVisible()) {
+            boot_shown = true;
+            w.FBoot->reject();
+        }
+    });
+    watch.start(10);
+    // A real click, so the exception travels through the event dispatch as it does for the user.
+    QTest::mouseClick(w.Btn_CreateBin, Qt::LeftButton);
+    EXPECT_FALSE(boot_shown);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_TRUE(MessageBox::shown()[0].text.contains("ParGen.xml")) << MessageBox::shown()[0].text.toStdString();
+    EXPECT_FALSE(fs::exists(ws() / "PROJECTS" / "P1" / "bin" / "bank1.bin"));
 }
 
 TEST_F(MainWindowTest, OptionsOkWritesSettingsAtOnceAndSetsTimer) {
@@ -227,17 +252,6 @@ TEST_F(MainWindowTest, GeneralErrorReportShowsEscapingException) {
     ASSERT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
     EXPECT_EQ(MessageBox::shown()[0].text, "ParGen.xml: element Mode is broken");
-}
-
-TEST_F(MainWindowTest, StartProgramWaitsForTheProgram) {
-    TFTesseraFirmWare& w = start();
-    const fs::path marker = ws() / "ran";
-    w.Start_Program("/bin/sh", QString("-c \"sleep 0.3; echo done > '%1'\"").arg(QString::fromStdString(marker)),
-                    false);
-    EXPECT_EQ(read_text(marker), "done\n");
-    // A program that cannot be started returns at once and reports nothing.
-    w.Start_Program(QString::fromStdString((ws() / "no-such-program").string()), QString(), true);
-    EXPECT_TRUE(MessageBox::shown().empty());
 }
 
 } // namespace
