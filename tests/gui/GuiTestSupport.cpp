@@ -69,6 +69,11 @@ std::vector<QString> GuiTest::shown_texts() const {
 
 } // namespace tessera::gui::test
 
+// Qt's platform and event-point caches live until process exit and would be reported as leaks.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv) {
     // Listing the tests for CTest runs without the test environment; never open a real window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
