@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,9 +32,16 @@ void write_text(const std::filesystem::path& file, const std::string& text);
 // Processes events until `done` holds or a generous bound passes (a wait, not a speed check).
 bool wait_until(const std::function<bool()>& done, int bound_ms = 20000);
 
-// Runs `action` once the modal loop that the next call opens is running.
+// Runs `action` once the modal loop that the next call opens is running. A dialog that the action should
+// have closed but did not is cancelled afterwards, so a fault fails the test instead of hanging it.
 inline void when_modal(std::function<void()> action) {
-    QTimer::singleShot(0, std::move(action));
+    QTimer::singleShot(0, [action = std::move(action)] {
+        action();
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+    });
 }
 
 // A fresh workspace per test, the message boxes scripted, and the main window started on demand.
