@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,11 +37,10 @@ bool wait_until(const std::function<bool()>& done, int bound_ms = 20000);
 // have closed but did not is cancelled afterwards, so a fault fails the test instead of hanging it.
 inline void when_modal(std::function<void()> action) {
     QTimer::singleShot(0, [action = std::move(action)] {
+        const QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         action();
-        QTimer::singleShot(0, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
+        if (dialog && dialog->isVisible())
+            dialog->reject();
     });
 }
 
