@@ -6,6 +6,7 @@
 #include "common/Xml.h"
 #include "compiler/ConcentratorText.h"
 #include "compiler/ImageBytes.h"
+#include "lorawan/GatewayXmlPlace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,33 +19,7 @@ namespace {
 
 constexpr std::string_view OTAA_Text = "OVER-THE-AIR ACTIVATION [OTAA]";
 
-// Where in LoRaWAN_Gateway.xml the reader is; turned into text only when something fails.
-struct Place {
-    const std::filesystem::path& file;
-    size_t device = 0; // 1-based position among the device elements; 0: not inside a device
-    const char* rules = nullptr;
-    size_t rule = 0;
-
-    [[noreturn]] void fail(const std::string& what) const {
-        std::string where = "File " + file.string();
-        if (device > 0)
-            where += ", device element " + std::to_string(device) + " of LoRaWAN_Devices_List";
-        if (rules != nullptr)
-            where += ", rule element " + std::to_string(rule) + " of " + rules;
-        throw Error(where + ": " + what);
-    }
-    pugi::xml_node child(pugi::xml_node parent, const char* name) const {
-        const pugi::xml_node n = parent.child(name);
-        if (!n)
-            fail(std::string("element ") + name + " is missing");
-        return n;
-    }
-    std::string_view attribute(pugi::xml_node node, const char* name) const {
-        const pugi::xml_attribute a = node.attribute(name);
-        if (!a)
-            fail(std::string("attribute \"") + name + "\" is missing");
-        return a.value();
-    }
+struct Place : GatewayXmlPlace {
     // A required whole number: missing or not an integer stops the compilation.
     uint16_t integer16(pugi::xml_node node, const char* name) const {
         const std::string_view text = attribute(node, name);
@@ -160,7 +135,7 @@ void Read_LoRaWAN_Gateway(const std::filesystem::path& file, uint32_t base_addre
 
     pugi::xml_document doc;
     if (load_xml_file(doc, file)) {
-        Place at{file};
+        Place at{{file}};
         const pugi::xml_node gateway = at.child(doc, "LoRaWAN_Gateway");
         const pugi::xml_node list = at.child(gateway, "LoRaWAN_Devices_List");
         for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {

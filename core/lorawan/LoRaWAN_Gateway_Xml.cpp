@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "common/Text.h"
 #include "common/Xml.h"
+#include "lorawan/GatewayXmlPlace.h"
 
 #include <pugixml.hpp>
 
@@ -31,33 +32,8 @@ bool read_par_gen_value(const std::filesystem::path& par_gen, const char* name, 
     }
 }
 
-// Where the reader is; turned into text only when something is missing.
-struct Place {
-    const std::filesystem::path& file;
-    int device = 0; // 1-based position among the device elements; 0: not inside a device
-    const char* rules = nullptr;
-    int rule = 0;
-
-    [[noreturn]] void fail(const std::string& what) const {
-        std::string where = "File " + file.string();
-        if (device > 0)
-            where += ", device element " + std::to_string(device) + " of LoRaWAN_Devices_List";
-        if (rules != nullptr)
-            where += ", rule element " + std::to_string(rule) + " of " + rules;
-        throw Error(where + ": " + what);
-    }
-    pugi::xml_node child(pugi::xml_node parent, const char* name) const {
-        const pugi::xml_node n = parent.child(name);
-        if (!n)
-            fail(std::string("element ") + name + " is missing");
-        return n;
-    }
-    std::string required(pugi::xml_node node, const char* name) const {
-        const pugi::xml_attribute a = node.attribute(name);
-        if (!a)
-            fail(std::string("attribute \"") + name + "\" is missing");
-        return a.value();
-    }
+struct Place : GatewayXmlPlace {
+    std::string required(pugi::xml_node node, const char* name) const { return std::string(attribute(node, name)); }
     bool required_yes(pugi::xml_node node, const char* name) const { return is_yes(required(node, name)); }
 
     static std::string optional(pugi::xml_node node, const char* name) { return node.attribute(name).value(); }
@@ -144,7 +120,7 @@ void read_devices(const std::filesystem::path& file, bool mode_master, LoRaWANDe
     if (!load_xml_file(doc, file))
         return;
     result.file_found = true;
-    Place at{file};
+    Place at{{file}};
     const pugi::xml_node root = root_element(doc);
     if (std::string_view(root.name()) != "LoRaWAN_Gateway")
         at.fail("element LoRaWAN_Gateway is missing");
