@@ -13,7 +13,8 @@ namespace tessera::gui {
 // header row becomes the horizontal header and the numbering column stays column 0 (shown, never edited).
 // Data check cells (rule table) are check boxes whose state is the cell text: "Y" checked, anything else
 // unchecked, and ticking writes "Y" or "N". Cell check boxes (check table) keep their state apart from the
-// text; read-only cells refuse editing.
+// text; read-only cells refuse editing. The grid must outlive every view on the model: a window holding its
+// grids as members deletes its table views first.
 class RuleTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

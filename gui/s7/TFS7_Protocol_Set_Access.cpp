@@ -1,27 +1,229 @@
 #include "s7/TFS7_Protocol_Set_Access.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "common/ErrorReport.h"
+#include "common/MessageBox.h"
+#include "s7/S7Check.h"
 #include "shell/AppValues.h"
 #include "shell/GuiContext.h"
 
 namespace tessera::gui {
 
+namespace {
+
+constexpr int Msg_Delete_Row = 5231; // "Are you sure to delete the Row number "
+
+// Every optional behaviour of the rule tables is wired on both S7comm tables.
+constexpr RuleTableView::Behaviours S7_Behaviours{true, true, true, true};
+
+QWidget* make_page(QWidget* parent, const char* name, RuleTableView* table) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table);
+    return page;
+}
+
+} // namespace
+
 TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName("TFS7_Protocol_Set_Access");
     title = make_title_panel(this);
+
+    ACG_S7_Read = new RuleTableView(tables_.read, ctx_, S7_Behaviours);
+    ACG_S7_Read->setObjectName("ACG_S7_Read");
+    ACG_S7_Write = new RuleTableView(tables_.write, ctx_, S7_Behaviours);
+    ACG_S7_Write->setObjectName("ACG_S7_Write");
+    PC_S7_Protocol = new QTabWidget(this);
+    PC_S7_Protocol->setObjectName("PC_S7_Protocol");
+    TS_S7_Read = make_page(PC_S7_Protocol, "TS_S7_Read", ACG_S7_Read);
+    TS_S7_Write = make_page(PC_S7_Protocol, "TS_S7_Write", ACG_S7_Write);
+    PC_S7_Protocol->addTab(TS_S7_Read, QString());
+    PC_S7_Protocol->addTab(TS_S7_Write, QString());
+
+    Btn_InsRow = make_button(this, "Btn_InsRow");
+    Btn_DelRow = make_button(this, "Btn_DelRow");
+    Btn_CopyRow = make_button(this, "Btn_CopyRow");
+    Btn_PasteRow = make_button(this, "Btn_PasteRow");
+    Btn_OK = make_button(this, "Btn_OK");
+    Btn_Cancel = make_button(this, "Btn_Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 8, 12, 0);
+    buttons->setSpacing(6);
+    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow}) {
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+    }
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 10, 12, 0);
+    body->addWidget(PC_S7_Protocol);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
     column->addWidget(title.P_Title);
-    column->addStretch(1);
-    setMinimumSize(640, 400);
+    column->addLayout(body, 1);
+    column->addLayout(buttons);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(760, 420);
+    resize(1180, 660);
+
+    connect(Btn_InsRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_InsRowClick);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_DelRowClick);
+    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_CopyRowClick);
+    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_PasteRowClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
     title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
     Set_Lang();
+    size_columns(ACG_S7_Read);
+    size_columns(ACG_S7_Write);
+}
+
+TFS7_Protocol_Set_Access::~TFS7_Protocol_Set_Access() {
+    // The tables' views go first: the grids they show are members, gone before QDialog deletes children.
+    delete PC_S7_Protocol;
 }
 
 void TFS7_Protocol_Set_Access::Set_Lang() {
     setWindowTitle(ctx_.text(5100));
     title.L_SW_Desc->setText(ctx_.text(5101));
+    Btn_OK->setText(ctx_.text(5102));
+    Btn_OK->setToolTip(ctx_.text(5108));
+    Btn_Cancel->setText(ctx_.text(5103));
+    Btn_Cancel->setToolTip(ctx_.text(5109));
+    Btn_DelRow->setText(ctx_.text(5104));
+    Btn_DelRow->setToolTip(ctx_.text(5110));
+    Btn_InsRow->setText(ctx_.text(5105));
+    Btn_InsRow->setToolTip(ctx_.text(5111));
+    Btn_CopyRow->setText(ctx_.text(5106));
+    Btn_CopyRow->setToolTip(ctx_.text(5112));
+    Btn_PasteRow->setText(ctx_.text(5107));
+    Btn_PasteRow->setToolTip(ctx_.text(5113));
+    PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Read), ctx_.text(5114));
+    PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Write), ctx_.text(5115));
+    // Hint_S7_Set_Access_Read and _Write: rebuilt whole, one entry per rule column.
+    for (auto [view, layout] :
+         {std::pair{ACG_S7_Read, &s7_read_layout()}, std::pair{ACG_S7_Write, &s7_write_layout()}}) {
+        QStringList titles;
+        QStringList hints;
+        for (int index : layout->headers)
+            titles << ctx_.text(index);
+        for (int index : layout->hints)
+            hints << ctx_.text(index);
+        view->set_header(titles, hints);
+    }
+}
+
+void TFS7_Protocol_Set_Access::size_columns(RuleTableView* view) {
+    const RuleGrid& grid = view->grid();
+    const QFontMetrics metrics = view->fontMetrics();
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    for (int c = 0; c < grid.column_count(); ++c) {
+        int width = metrics.horizontalAdvance(RuleTableModel::to_qt(grid.text(0, c))) + padding;
+        switch (grid.column_kind(c)) {
+        case RuleGrid::ColumnKind::List:
+            for (const std::string& item : grid.column_items(c))
+                width = std::max(width, metrics.horizontalAdvance(RuleTableModel::to_qt(item)) + padding + 24);
+            break;
+        case RuleGrid::ColumnKind::Text:
+            if (c == S7_PLC_Address)
+                width = std::max(width, metrics.horizontalAdvance(QStringLiteral("255.255.255.255")) + padding);
+            else if (c == grid.last_column())
+                width = std::max(width, 28 * metrics.averageCharWidth());
+            break;
+        default:
+            break;
+        }
+        if (c == 0)
+            width = metrics.horizontalAdvance(QStringLiteral("0000")) + padding;
+        view->setColumnWidth(c, width);
+    }
+}
+
+RuleTableView* TFS7_Protocol_Set_Access::current_table() const {
+    return PC_S7_Protocol->currentWidget() == TS_S7_Write ? ACG_S7_Write : ACG_S7_Read;
+}
+
+void TFS7_Protocol_Set_Access::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFS7_Protocol_Set_Access::FormShow() {
+    copy_flags_.clear();
+    std::vector<S7LoadWarning> warnings;
+    try {
+        warnings = load_s7_protocol(ctx_.app.File_S7_Protocol, tables_);
+    } catch (...) {
+        // What was loaded before the failure stays and is shown.
+        report_current_exception();
+    }
+    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write}) {
+        view->rule_model()->grid_changed();
+        view->set_current_cell(1, 1);
+        view->clearSelection();
+        view->scrollToTop();
+    }
+    PC_S7_Protocol->setCurrentWidget(TS_S7_Read);
+    for (const S7LoadWarning& w : warnings)
+        MessageBox::warning(this, QString::fromStdString(w.format(ctx_.table)));
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(std::min(width(), available.width() - 40), std::min(height(), available.height() - 60));
+        move(available.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+bool TFS7_Protocol_Set_Access::Controllo_dati() {
+    ACG_S7_Read->commit_open_editor();
+    ACG_S7_Write->commit_open_editor();
+    const std::optional<S7Failure> failure = tessera::Controllo_dati(tables_);
+    if (!failure)
+        return true;
+    MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
+    return false;
+}
+
+void TFS7_Protocol_Set_Access::Btn_OKClick() {
+    if (!Controllo_dati())
+        return;
+    try {
+        save_s7_protocol(tables_, ctx_.app.File_S7_Protocol);
+    } catch (...) {
+        report_current_exception();
+        return;
+    }
+    accept();
+}
+
+void TFS7_Protocol_Set_Access::Btn_InsRowClick() {
+    current_table()->Insert_Row(true);
+}
+
+void TFS7_Protocol_Set_Access::Btn_DelRowClick() {
+    current_table()->Delete_Row(ctx_.text(Msg_Delete_Row), false);
+}
+
+void TFS7_Protocol_Set_Access::Btn_CopyRowClick() {
+    current_table()->Copy_Row(copy_flags_, current_table() == ACG_S7_Write ? Write : Read);
+}
+
+void TFS7_Protocol_Set_Access::Btn_PasteRowClick() {
+    current_table()->Paste_Row(copy_flags_.copied(current_table() == ACG_S7_Write ? Write : Read));
 }
 
 } // namespace tessera::gui

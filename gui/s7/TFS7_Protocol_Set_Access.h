@@ -1,25 +1,64 @@
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
 
+#include "common/RuleGrid.h"
+#include "common/RuleTableView.h"
 #include "common/WindowParts.h"
+#include "s7/S7Rules.h"
 
 namespace tessera::gui {
 
 struct GuiContext;
 
-// S7comm access window (its rule tables arrive with their own change).
+// S7comm access window: the read and write rule tables of the active configuration on two pages, read from
+// S7_Protocol.xml at every opening and written back by OK after the core check.
 class TFS7_Protocol_Set_Access : public QDialog {
     Q_OBJECT
 public:
     explicit TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* parent = nullptr);
+    ~TFS7_Protocol_Set_Access() override;
 
     void Set_Lang();
+    bool Controllo_dati();
+
+    enum Table { Read = 0, Write = 1 };
+    bool Do_Copy_In_Read() const { return copy_flags_.copied(Read); }
+    bool Do_Copy_In_Write() const { return copy_flags_.copied(Write); }
+    // The table of the page that is shown: the one the row buttons act on.
+    RuleTableView* current_table() const;
+    S7Tables& tables() { return tables_; }
 
     TitlePanel title;
+    QTabWidget* PC_S7_Protocol;
+    QWidget* TS_S7_Read;
+    QWidget* TS_S7_Write;
+    RuleTableView* ACG_S7_Read;
+    RuleTableView* ACG_S7_Write;
+    QPushButton* Btn_InsRow;
+    QPushButton* Btn_DelRow;
+    QPushButton* Btn_CopyRow;
+    QPushButton* Btn_PasteRow;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void FormShow();
+    void Btn_OKClick();
+    void Btn_InsRowClick();
+    void Btn_DelRowClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+    void size_columns(RuleTableView* view);
+
     GuiContext& ctx_;
+    S7Tables tables_;
+    CopyFlags copy_flags_{2};
 };
 
 } // namespace tessera::gui

@@ -1,0 +1,309 @@
+// The S7comm access window driven through its pages and buttons: loading and its reports, the row buttons
+// with the copy flags, the check run by OK and what it writes.
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "common/MessageBox.h"
+#include "s7/TFS7_Protocol_Set_Access.h"
+#include "shell/GuiContext.h"
+
+namespace tessera::gui {
+namespace {
+
+// A rule every check accepts, towards 192.168.0.<host>.
+void put_rule(RuleGrid& table, int row, int host, bool write) {
+    const std::vector<std::string> read_cells = {"Y",
+                                                 "192.168.0." + std::to_string(host),
+                                                 "102",
+                                                 "S71200",
+                                                 "0",
+                                                 "1",
+                                                 "Word",
+                                                 "",
+                                                 "DB",
+                                                 "1",
+                                                 "Flags (M) (Merker)",
+                                                 "0",
+                                                 "0",
+                                                 "1000",
+                                                 "0",
+                                                 "0",
+                                                 "N",
+                                                 "N",
+                                                 "rule"};
+    std::vector<std::string> cells = read_cells;
+    if (write)
+        cells.insert(cells.begin() + 14, {"Y", "N"});
+    for (size_t c = 0; c < cells.size(); ++c)
+        table.set_text(row, int(c) + 1, cells[c]);
+}
+
+class TFS7Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageBox::clear();
+        ASSERT_TRUE(dir.isValid());
+        ctx.table.Build_Default_Strings();
+        ctx.app.Dir_Project = dir.path().toStdString();
+        ctx.app.Set_Files();
+        window = std::make_unique<TFS7_Protocol_Set_Access>(ctx);
+    }
+    void TearDown() override { MessageBox::clear(); }
+
+    std::filesystem::path file() const { return ctx.app.File_S7_Protocol; }
+    void open() {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void reopen() {
+        window->reject();
+        open();
+    }
+    void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    std::vector<QString> shown() const {
+        std::vector<QString> texts;
+        for (const MessageBox::Shown& m : MessageBox::shown())
+            texts.push_back(m.text);
+        return texts;
+    }
+    // Writes a project file holding `read` and `write` rules (hosts 1..n).
+    void write_file(int read, int write) {
+        S7Tables t;
+        for (int r = 1; r <= read; ++r)
+            put_rule(t.read, r, r, false);
+        for (int r = 1; r <= write; ++r)
+            put_rule(t.write, r, r, true);
+        save_s7_protocol(t, file());
+    }
+
+    QTemporaryDir dir;
+    GuiContext ctx;
+    std::unique_ptr<TFS7_Protocol_Set_Access> window;
+};
+
+TEST_F(TFS7Test, PagesShowTheirColumnsHeadersAndHints) {
+    open();
+    struct Case {
+        RuleTableView* table;
+        int columns;
+        int last_hint;
+        const char* hint1;
+    };
+    const Case cases[] = {{window->ACG_S7_Read, 20, 19, "Enable or Disable the S7comm Rule"},
+                          {window->ACG_S7_Write, 22, 21, "Enable or Disable the S7comm Rule"}};
+    window->Set_Lang(); // a second labelling replaces, never adds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        QAbstractItemModel* m = c.table->model();
+        EXPECT_EQ(m->columnCount(), c.columns);
+        EXPECT_EQ(m->rowCount(), 512);
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "N");
+        EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Rack");
+        EXPECT_EQ(m->headerData(c.columns - 1, Qt::Horizontal).toString(), "Mnemonic");
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), "");
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), c.hint1);
+        EXPECT_EQ(c.table->rule_model()->header_hints().size(), c.last_hint);
+        const int position = c.columns == 20 ? 15 : 17;
+        EXPECT_EQ(m->headerData(position, Qt::Horizontal).toString(), "Position");
+        EXPECT_EQ(c.table->rule_model()->column_items(position).size(), 1500);
+        EXPECT_EQ(c.table->rule_model()->column_items(position).last(), "1499");
+    }
+    EXPECT_EQ(window->ACG_S7_Write->model()->headerData(16, Qt::Horizontal).toString(), "On CMD");
+    EXPECT_EQ(window->PC_S7_Protocol->tabText(1), "S7comm Write");
+}
+
+TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(S7Tables&)> edit;
+        QString message; // empty: accepted and written
+    };
+    const Case cases[] = {
+        {"eleven connections", [](S7Tables&) {}, "Error row 11!! [S7comm Read] Device support 10 connection"},
+        {"eleventh rule inactive", [](S7Tables& t) { t.read.set_text(11, 1, "N"); }, ""},
+        {"eleventh connection in the write table",
+         [](S7Tables& t) {
+             t.read.set_text(11, 2, "");
+             put_rule(t.write, 1, 1, true);
+             put_rule(t.write, 2, 99, true);
+         },
+         "Error row 2!! [S7comm Write] Device support 10 connection"},
+        {"read poll time 0",
+         [](S7Tables& t) {
+             t.read.set_text(11, 2, "");
+             t.read.set_text(3, 14, "0");
+         },
+         "Error row 3!! [S7comm Read] Poll Time must be between 1 and 100000000"},
+        {"write poll time 0",
+         [](S7Tables& t) {
+             t.read.set_text(11, 2, "");
+             put_rule(t.write, 1, 1, true);
+             t.write.set_text(1, 14, "0");
+         },
+         ""},
+        {"read position 1500",
+         [](S7Tables& t) {
+             t.read.set_text(11, 2, "");
+             t.read.set_text(2, 15, "1500");
+         },
+         "Error row 2!! [S7comm Read] Position must be between 0 and 1499"},
+        {"write position 1500",
+         [](S7Tables& t) {
+             t.read.set_text(11, 2, "");
+             put_rule(t.write, 1, 1, true);
+             t.write.set_text(1, 17, "1500");
+         },
+         "Error row 1!! [S7comm Write] Position must be between 0 and 1499"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(11, 0);
+        const std::string before = test::read_text(file());
+        MessageBox::clear();
+        open();
+        c.edit(window->tables());
+        press(window->Btn_OK);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(shown().empty());
+            EXPECT_EQ(window->result(), QDialog::Accepted);
+            EXPECT_EQ(test::read_text(file()), s7_protocol_xml(window->tables()));
+        } else {
+            EXPECT_EQ(shown(), std::vector<QString>{c.message});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(test::read_text(file()), before);
+            window->reject();
+        }
+    }
+}
+
+TEST_F(TFS7Test, CellEditsReachTheFileAndCancelDropsThem) {
+    write_file(1, 0);
+    open();
+    RuleTableView* read = window->ACG_S7_Read;
+    read->model()->setData(read->model()->index(0, 19), " spaced ");
+    press(window->Btn_Cancel);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    open();
+    EXPECT_EQ(window->tables().read.text(1, 19), "rule");
+    read->model()->setData(read->model()->index(0, 19), " spaced ");
+    press(window->Btn_OK);
+    S7Tables saved;
+    load_s7_protocol(file(), saved);
+    EXPECT_EQ(saved.read.text(1, 19), " spaced ");
+}
+
+TEST_F(TFS7Test, RowButtonsActOnTheShownPage) {
+    write_file(512, 3);
+    open();
+    RuleTableView* read = window->ACG_S7_Read;
+    S7Tables& t = window->tables();
+
+    read->set_current_cell(512, 2);
+    press(window->Btn_InsRow);
+    EXPECT_EQ(t.read.text(512, 1), "Y");
+    EXPECT_EQ(t.read.text(512, 2), "");
+    EXPECT_EQ(t.read.text(511, 2), "192.168.0.511");
+
+    // Copy on the read page, paste on the write page: refused.
+    read->set_current_cell(1, 1);
+    press(window->Btn_CopyRow);
+    EXPECT_TRUE(window->Do_Copy_In_Read());
+    window->PC_S7_Protocol->setCurrentWidget(window->TS_S7_Write);
+    EXPECT_EQ(window->current_table(), window->ACG_S7_Write);
+    window->ACG_S7_Write->set_current_cell(5, 1);
+    press(window->Btn_PasteRow);
+    EXPECT_EQ(shown(), std::vector<QString>{"Error!!! Copy a valid row before Paste it"});
+    EXPECT_EQ(t.write.text(5, 2), "");
+
+    // Copy on the write page, then reopen: the flag is gone.
+    window->ACG_S7_Write->set_current_cell(2, 1);
+    press(window->Btn_CopyRow);
+    EXPECT_TRUE(window->Do_Copy_In_Write());
+    EXPECT_FALSE(window->Do_Copy_In_Read());
+    window->reject();
+    MessageBox::clear();
+    open();
+    EXPECT_EQ(window->current_table(), window->ACG_S7_Read);
+    EXPECT_FALSE(window->Do_Copy_In_Write());
+    window->PC_S7_Protocol->setCurrentWidget(window->TS_S7_Write);
+    window->ACG_S7_Write->set_current_cell(5, 1);
+    press(window->Btn_PasteRow);
+    EXPECT_EQ(shown(), std::vector<QString>{"Error!!! Copy a valid row before Paste it"});
+
+    // The delete question names the row; No keeps it.
+    MessageBox::clear();
+    window->ACG_S7_Write->set_current_cell(2, 3);
+    MessageBox::queue_answer(false);
+    press(window->Btn_DelRow);
+    EXPECT_EQ(shown(), std::vector<QString>{"Are you sure to delete the Row number 2"});
+    EXPECT_EQ(t.write.text(2, 2), "192.168.0.2");
+    MessageBox::queue_answer(true);
+    press(window->Btn_DelRow);
+    EXPECT_EQ(t.write.text(2, 2), "192.168.0.3");
+    EXPECT_EQ(t.write.text(512, 1), "");
+}
+
+TEST_F(TFS7Test, TableOptionsWorkInTheWindow) {
+    ctx.app.Enable_Jump_Field_Tables = true;
+    ctx.app.Double_Click_Auto_Size = true;
+    write_file(0, 0);
+    open();
+    window->PC_S7_Protocol->setCurrentWidget(window->TS_S7_Write);
+    RuleTableView* write = window->ACG_S7_Write;
+    write->setFocus();
+    write->set_current_cell(512, 21);
+    QTest::keyClick(write, Qt::Key_Return);
+    EXPECT_EQ(write->currentIndex(), write->model()->index(0, 1));
+
+    write->setColumnWidth(21, 40);
+    write->rule_model()->setData(write->model()->index(2, 21), "a long description of this rule");
+    QTest::mouseDClick(write->viewport(), Qt::LeftButton, {}, write->visualRect(write->model()->index(0, 21)).center());
+    write->commit_open_editor();
+    EXPECT_EQ(write->columnWidth(21), 40);
+    QHeaderView* header = write->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                       QPoint(header->sectionViewportPosition(21) + 5, header->height() / 2));
+    EXPECT_GT(write->columnWidth(21), write->fontMetrics().horizontalAdvance("a long description of this"));
+}
+
+TEST_F(TFS7Test, LoadingProblemsAreReportedWithWhatWasLoaded) {
+    // The second write rule lacks OnCMD.
+    write_file(2, 2);
+    std::string text = test::read_text(file());
+    const size_t second_write = text.find("<row", text.find("<S7_Protocol_Write"));
+    const size_t cmd = text.find(" OnCMD=\"N\"", text.find("<row", second_write + 1));
+    ASSERT_NE(cmd, std::string::npos);
+    text.erase(cmd, std::string(" OnCMD=\"N\"").size());
+    test::write_text(file(), text);
+    open();
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_EQ(window->tables().read.text(2, 2), "192.168.0.2");
+    EXPECT_EQ(window->tables().write.text(1, 2), "192.168.0.1");
+    EXPECT_TRUE(window->isVisible());
+
+    // More than 512 rules in a section: a warning, the first 512 shown.
+    window->reject();
+    MessageBox::clear();
+    write_file(512, 0);
+    text = test::read_text(file());
+    const size_t end = text.find("</S7_Protocol_Read>");
+    const size_t last_row = text.rfind("<row", end);
+    text.insert(end, text.substr(last_row, end - last_row));
+    test::write_text(file(), text);
+    open();
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Warning);
+    EXPECT_NE(MessageBox::shown()[0].text.indexOf("513"), -1);
+    EXPECT_EQ(window->tables().read.text(512, 2), "192.168.0.512");
+}
+
+} // namespace
+} // namespace tessera::gui
