@@ -1,27 +1,510 @@
 #include "lorawan/TFLoRaWAN_Gateway.h"
 
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/MessageBox.h"
+#include "common/RuleTableView.h"
+#include "common/Text.h"
+#include "lang/StringTable.h"
+#include "lorawan/LoRaWAN_Check.h"
+#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "lorawan/LoRaWAN_Tables.h"
 #include "shell/AppValues.h"
 #include "shell/GuiContext.h"
 
 namespace tessera::gui {
+namespace {
 
-TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+// Questions before Delete Row, per table (Grid_Devices, Grid_Uplink, Grid_Downlink).
+constexpr int Delete_Question[] = {3346, 3347, 3348};
+
+// Follows the reading error of a file that could only be read in part.
+constexpr int Msg_File_Read_In_Part = 5522;
+
+// Column titles and header hints, by string-table index, for columns 0..last and 1..last.
+constexpr int Device_Titles[] = {5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430};
+constexpr int Device_Hints[] = {5431, 5432, 5433, 5434, 5435, 5436, 5437, 5438, 5439, 5440, 5441, 5516, 5442};
+constexpr int Uplink_First_Title = 5443;
+constexpr int Uplink_First_Hint = 5454;
+constexpr int Downlink_First_Title = 5464;
+constexpr int Downlink_First_Hint = 5475;
+
+// Of the optional table behaviours only the header hints: the LoRaWAN tables have no Enter-key jump, header
+// auto-size or row selection by number.
+constexpr RuleTableView::Behaviours Table_Behaviours{false, false, false, true};
+
+QFrame* make_section_title(QWidget* parent, const char* panel_name, QLabel*& label, const char* label_name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(panel_name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::AlternateBase));
+    panel->setPalette(pal);
+    label = make_label(panel, label_name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addWidget(label);
+    return panel;
+}
+
+QFrame* make_area(QWidget* parent, const char* name, QWidget* title, QWidget* content) {
+    auto* area = new QFrame(parent);
+    area->setObjectName(name);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(title);
+    column->addWidget(content, 1);
+    return area;
+}
+
+} // namespace
+
+TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), device_grid_(make_device_table(rx2_list_for_band(""))),
+      uplink_grid_(make_uplink_table()), downlink_grid_(make_downlink_table()) {
     setObjectName("TFLoRaWAN_Gateway");
     title = make_title_panel(this);
+    title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+
+    ASG_LoRaWAN_Device_List = new RuleTableView(device_grid_, ctx_, Table_Behaviours, Splitter1);
+    ASG_LoRaWAN_Device_List->setObjectName("ASG_LoRaWAN_Device_List");
+    PLoRaWAN_Device_List = make_area(Splitter1, "PLoRaWAN_Device_List",
+                                     make_section_title(Splitter1, "PLoRaWAN_Device_List_Title",
+                                                        LLoRaWAN_Device_List_Title, "LLoRaWAN_Device_List_Title"),
+                                     ASG_LoRaWAN_Device_List);
+
+    PC_LoRaWAN_Device_Rules_List = new QTabWidget(Splitter1);
+    PC_LoRaWAN_Device_Rules_List->setObjectName("PC_LoRaWAN_Device_Rules_List");
+    const auto make_page = [this](const char* page_name, RuleGrid& grid, const char* table_name, RuleTableView*& view) {
+        auto* page = new QWidget(PC_LoRaWAN_Device_Rules_List);
+        page->setObjectName(page_name);
+        view = new RuleTableView(grid, ctx_, Table_Behaviours, page);
+        view->setObjectName(table_name);
+        view->horizontalHeader()->setStretchLastSection(true);
+        auto* fill = new QVBoxLayout(page);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        return page;
+    };
+    TS_LoRaWAN_Uplink_Rules_List =
+        make_page("TS_LoRaWAN_Uplink_Rules_List", uplink_grid_, "ACG_LoRaWAN_Uplink", ACG_LoRaWAN_Uplink);
+    TS_LoRaWAN_Downlink_Rules_List =
+        make_page("TS_LoRaWAN_Downlink_Rules_List", downlink_grid_, "ACG_LoRaWAN_Downlink", ACG_LoRaWAN_Downlink);
+    PC_LoRaWAN_Device_Rules_List->addTab(TS_LoRaWAN_Uplink_Rules_List, QString());
+    PC_LoRaWAN_Device_Rules_List->addTab(TS_LoRaWAN_Downlink_Rules_List, QString());
+    PLoRaWAN_Rules_List = make_area(Splitter1, "PLoRaWAN_Rules_List",
+                                    make_section_title(Splitter1, "PLoRaWAN_Rules_List_Title",
+                                                       LLoRaWAN_Rules_List_Title, "LLoRaWAN_Rules_List_Title"),
+                                    PC_LoRaWAN_Device_Rules_List);
+    Splitter1->addWidget(PLoRaWAN_Device_List);
+    Splitter1->addWidget(PLoRaWAN_Rules_List);
+    Splitter1->setStretchFactor(0, 5);
+    Splitter1->setStretchFactor(1, 4);
+
+    // Row buttons at the left, the decision at the right.
+    Btn_OK = make_button(this, "Btn_OK");
+    Btn_Cancel = make_button(this, "Btn_Cancel");
+    Btn_DelRow = make_button(this, "Btn_DelRow");
+    Btn_InsRow = make_button(this, "Btn_InsRow");
+    Btn_CopyRow = make_button(this, "Btn_CopyRow");
+    Btn_PasteRow = make_button(this, "Btn_PasteRow");
+    P_Button = new QFrame(this);
+    P_Button->setObjectName("P_Button");
+    auto* buttons = new QHBoxLayout(P_Button);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
+        b->setParent(P_Button);
+        b->setMinimumWidth(110);
+        if (b == Btn_OK)
+            buttons->addStretch(1);
+        buttons->addWidget(b);
+    }
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
     column->addWidget(title.P_Title);
-    column->addStretch(1);
-    setMinimumSize(640, 400);
-    title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 8, 12, 0);
+    body->setSpacing(10);
+    body->addWidget(Splitter1, 1);
+    body->addWidget(P_Button);
+    column->addLayout(body, 1);
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_DelRowClick);
+    connect(Btn_InsRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_InsRowClick);
+    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_CopyRowClick);
+    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
+    connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::focus_changed);
+    connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!opening_)
+            Show_Rules_Data();
+    });
+    // Only the drop-down's own edit is a single-cell change of column 5; row operations and refills report
+    // whole rows, so a pasted row keeps its read-only cells until a method is chosen in it.
+    connect(ASG_LoRaWAN_Device_List->rule_model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                if (!opening_ && first == last && first.column() == dev_col::ActMethod)
+                    ASG_LoRaWAN_Device_ListComboChange(first.row() + 1);
+            });
+
     Set_Lang();
+    Init_Table();
+    resize(1320, 860);
+    setMinimumSize(900, 600);
+}
+
+TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() {
+    // The table views read the grids, which are members of this class: they go first, before QDialog's
+    // destructor hides (and so repaints) its children.
+    qApp->disconnect(this);
+    ASG_LoRaWAN_Device_List->selectionModel()->disconnect(this);
+    ASG_LoRaWAN_Device_List->rule_model()->disconnect(this);
+    delete Splitter1;
+}
+
+void TFLoRaWAN_Gateway::Init_Table() {
+    tessera::Clear_Devices_Table(device_grid_);
+    tessera::Clear_Rules_Table(uplink_grid_);
+    tessera::Clear_Rules_Table(downlink_grid_);
+    fit_columns();
+    // Row 1 selected from the start, without scrolling a table that has no size yet.
+    for (const auto& [view, col] :
+         {std::pair{ASG_LoRaWAN_Device_List, dev_col::DeviceEUI}, std::pair{ACG_LoRaWAN_Uplink, up_col::Port},
+          std::pair{ACG_LoRaWAN_Downlink, down_col::Port}})
+        view->selectionModel()->setCurrentIndex(view->rule_model()->index(0, col), QItemSelectionModel::ClearAndSelect);
+}
+
+void TFLoRaWAN_Gateway::fit_columns() {
+    const QFontMetrics fm = fontMetrics();
+    const auto fit = [&fm](RuleTableView* view, std::initializer_list<const char*> samples) {
+        int col = 0;
+        for (const char* sample : samples) {
+            const int title_width = fm.horizontalAdvance(RuleTableModel::to_qt(view->grid().text(0, col))) + 24;
+            const int sample_width = fm.horizontalAdvance(QString::fromUtf8(sample)) + 18;
+            view->setColumnWidth(col++, std::max(title_width, sample_width));
+        }
+    };
+    constexpr const char* Hex16 = "0123456789ABCDEF";
+    constexpr const char* Hex32 = "0123456789ABCDEF0123456789ABCDEF";
+    // Drop-downs get room for their arrow.
+    fit(ASG_LoRaWAN_Device_List,
+        {"0000", "", Hex16, Hex16, "Temperature sensor 01", "Over-the-Air Activation [OTAA]      ", Hex32, Hex32, Hex32,
+         "01234567", "A      ", "4294967295", "SF12BW125      ", "Mnemonic of the device"});
+    fit(ACG_LoRaWAN_Uplink, {"0000", "", "65535", "000", "000", "", Hex16, "000", "0000", "0000", ""});
+    fit(ACG_LoRaWAN_Downlink, {"0000", "", "65535", "000", "0000", "", "", "", "100000000", "0000", ""});
 }
 
 void TFLoRaWAN_Gateway::Set_Lang() {
     setWindowTitle(ctx_.text(5400));
     title.L_SW_Desc->setText(ctx_.text(5401));
+    const std::pair<QPushButton*, int> buttons[] = {{Btn_OK, 5402},     {Btn_Cancel, 5403},  {Btn_DelRow, 5404},
+                                                    {Btn_InsRow, 5405}, {Btn_CopyRow, 5406}, {Btn_PasteRow, 5407}};
+    for (const auto& [button, index] : buttons) {
+        button->setText(ctx_.text(index));
+        button->setToolTip(ctx_.text(index + 6));
+    }
+    LLoRaWAN_Device_List_Title->setText(ctx_.text(5414));
+    LLoRaWAN_Rules_List_Title->setText(ctx_.text(5415));
+    // The first page is captioned "Uplink Rules" whichever table it holds (end-node mode swaps them).
+    PC_LoRaWAN_Device_Rules_List->setTabText(0, ctx_.text(5416));
+    PC_LoRaWAN_Device_Rules_List->setTabText(1, ctx_.text(5417));
+
+    // A hint made only of blanks (the filler of unused entries) shows no tool tip at all.
+    const auto hint = [this](int index) {
+        const QString text = ctx_.text(index);
+        return text.trimmed().isEmpty() ? QString() : text;
+    };
+    QStringList titles;
+    Hint_Dev.clear();
+    for (const int index : Device_Titles)
+        titles << ctx_.text(index);
+    for (const int index : Device_Hints)
+        Hint_Dev << hint(index);
+    ASG_LoRaWAN_Device_List->set_header(titles, Hint_Dev);
+
+    titles.clear();
+    Hint_Uplink.clear();
+    for (int c = 0; c < up_col::Count; ++c)
+        titles << ctx_.text(Uplink_First_Title + c);
+    for (int c = 1; c < up_col::Count; ++c)
+        Hint_Uplink << hint(Uplink_First_Hint + c - 1);
+    ACG_LoRaWAN_Uplink->set_header(titles, Hint_Uplink);
+
+    titles.clear();
+    Hint_Downlink.clear();
+    for (int c = 0; c < down_col::Count; ++c)
+        titles << ctx_.text(Downlink_First_Title + c);
+    for (int c = 1; c < down_col::Count; ++c)
+        Hint_Downlink << hint(Downlink_First_Hint + c - 1);
+    ACG_LoRaWAN_Downlink->set_header(titles, Hint_Downlink);
+}
+
+void TFLoRaWAN_Gateway::showEvent(QShowEvent* event) {
+    // A modal window's show event comes once per showing; the window system's own re-shows are spontaneous.
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFLoRaWAN_Gateway::FormShow() {
+    opening_ = true;
+    DeviceList_.reset();
+    tessera::Clear_Devices_Table(device_grid_);
+    tessera::Clear_Rules_Table(uplink_grid_);
+    tessera::Clear_Rules_Table(downlink_grid_);
+    ModeMaster_ = Is_a_Master(ctx_.app.File_ParGen);
+    apply_mode();
+    Load_Configuration();
+    Show_Data_Devices_Table();
+    Show_Rules_Data();
+    Last_Grid_ = Grid_Devices;
+    copy_flags_.clear();
+    opening_ = false;
+    // Start in the device table (end-node mode: in the first rule table), whichever table had the focus when
+    // the window was last closed.
+    view_of(ModeMaster_ ? Grid_Devices : current_grid())->setFocus(Qt::OtherFocusReason);
+}
+
+void TFLoRaWAN_Gateway::apply_mode() {
+    PLoRaWAN_Device_List->setVisible(ModeMaster_);
+    // End-node mode: the converter sends what the downlink table describes, so that table comes first.
+    QWidget* first = ModeMaster_ ? TS_LoRaWAN_Uplink_Rules_List : TS_LoRaWAN_Downlink_Rules_List;
+    QWidget* second = ModeMaster_ ? TS_LoRaWAN_Downlink_Rules_List : TS_LoRaWAN_Uplink_Rules_List;
+    if (PC_LoRaWAN_Device_Rules_List->widget(0) != first) {
+        PC_LoRaWAN_Device_Rules_List->clear();
+        PC_LoRaWAN_Device_Rules_List->addTab(first, QString());
+        PC_LoRaWAN_Device_Rules_List->addTab(second, QString());
+    }
+    PC_LoRaWAN_Device_Rules_List->setTabText(0, ctx_.text(5416));
+    PC_LoRaWAN_Device_Rules_List->setTabText(1, ctx_.text(5417));
+    PC_LoRaWAN_Device_Rules_List->setCurrentIndex(0);
+}
+
+void TFLoRaWAN_Gateway::Load_Configuration() {
+    QStringList rx2;
+    for (const char* entry : read_rx2_list(ctx_.app.File_ParGen))
+        rx2 << QString::fromUtf8(entry);
+    ASG_LoRaWAN_Device_List->rule_model()->set_column_items(dev_col::RX2Datarate, rx2);
+
+    std::vector<std::pair<MessageBox::Kind, QString>> reports;
+    try {
+        const LoRaWANLoadResult result = load_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, ModeMaster_, DeviceList_);
+        for (const LoRaWANFailure& warning : result.warnings())
+            reports.emplace_back(MessageBox::Kind::Warning, QString::fromStdString(warning.format(ctx_.table)));
+    } catch (const std::exception& e) {
+        // What was read before the fault stays shown; the file is replaced only if the user presses OK.
+        reports.emplace_back(MessageBox::Kind::Error,
+                             QString::fromUtf8(e.what()) + "\n\n" + ctx_.text(Msg_File_Read_In_Part));
+    }
+    if (reports.empty())
+        return;
+    // Shown once the window is up, so the message stands over the tables it speaks of.
+    QTimer::singleShot(0, this, [this, reports] {
+        for (const auto& [kind, text] : reports) {
+            if (kind == MessageBox::Kind::Error)
+                MessageBox::error(this, text);
+            else
+                MessageBox::warning(this, text);
+        }
+    });
+}
+
+void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
+    tessera::Show_Data_Devices_Table(DeviceList_, device_grid_);
+    ASG_LoRaWAN_Device_List->rule_model()->grid_changed();
+}
+
+void TFLoRaWAN_Gateway::Show_Rules_Data() {
+    if (TDeviceLoRa* device = rules_device()) {
+        tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
+    } else {
+        tessera::Clear_Rules_Table(uplink_grid_);
+        tessera::Clear_Rules_Table(downlink_grid_);
+    }
+    ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
+    ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+}
+
+void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListComboChange(int row) {
+    Set_Key_Cells_Read_Only(device_grid_, row, device_grid_.text(row, dev_col::ActMethod));
+    ASG_LoRaWAN_Device_List->rule_model()->grid_rows_changed(row, row);
+}
+
+int TFLoRaWAN_Gateway::device_row() const {
+    const QModelIndex current = ASG_LoRaWAN_Device_List->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+TDeviceLoRa* TFLoRaWAN_Gateway::rules_device() {
+    return tessera::rules_device(DeviceList_, ModeMaster_, device_row());
+}
+
+RuleTableView* TFLoRaWAN_Gateway::view_of(int grid) const {
+    switch (grid) {
+    case Grid_Uplink:
+        return ACG_LoRaWAN_Uplink;
+    case Grid_Downlink:
+        return ACG_LoRaWAN_Downlink;
+    default:
+        return ASG_LoRaWAN_Device_List;
+    }
+}
+
+int TFLoRaWAN_Gateway::grid_of(const QWidget* widget) const {
+    // Parents across windows too: a drop-down's list is a window of its own inside the cell editor.
+    for (; widget; widget = widget->parentWidget()) {
+        for (const int grid : {Grid_Devices, Grid_Uplink, Grid_Downlink})
+            if (widget == view_of(grid))
+                return grid;
+        if (widget == this)
+            return -1;
+    }
+    return -1;
+}
+
+int TFLoRaWAN_Gateway::current_grid() const {
+    // The hidden device table is never acted on: the row buttons then work on the visible rule table.
+    if (!ModeMaster_ && Last_Grid_ == Grid_Devices)
+        return PC_LoRaWAN_Device_Rules_List->currentWidget() == TS_LoRaWAN_Uplink_Rules_List ? Grid_Uplink
+                                                                                             : Grid_Downlink;
+    return Last_Grid_;
+}
+
+void TFLoRaWAN_Gateway::Grid_Enter(int grid) {
+    Last_Grid_ = grid;
+}
+
+void TFLoRaWAN_Gateway::Grid_Exit(int grid) {
+    if (opening_)
+        return;
+    switch (grid) {
+    case Grid_Devices:
+        if (ModeMaster_)
+            tessera::Save_Device_List(device_grid_, DeviceList_);
+        break;
+    case Grid_Uplink:
+        if (TDeviceLoRa* device = rules_device())
+            tessera::Save_UpLink_Rules_List(uplink_grid_, *device);
+        break;
+    case Grid_Downlink:
+        if (TDeviceLoRa* device = rules_device())
+            tessera::Save_DownLink_Rules_List(downlink_grid_, *device);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFLoRaWAN_Gateway::focus_changed(QWidget* old, QWidget* now) {
+    // Focus gone to another program: the table is still the one being edited.
+    if (!now || !isVisible())
+        return;
+    const int from = grid_of(old);
+    const int to = grid_of(now);
+    if (from == to)
+        return;
+    // A cell editor left for another control has already handed its text over (on its own focus-out).
+    if (from >= 0)
+        Grid_Exit(from);
+    if (to >= 0)
+        Grid_Enter(to);
+}
+
+void TFLoRaWAN_Gateway::take_into_list(int grid) {
+    view_of(grid)->commit_open_editor();
+    Grid_Exit(grid);
+}
+
+void TFLoRaWAN_Gateway::Btn_OKClick() {
+    take_into_list(current_grid());
+    if (const std::optional<LoRaWANFailure> failure = Check_Data(DeviceList_, ModeMaster_)) {
+        MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
+        return;
+    }
+    try {
+        save_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, DeviceList_);
+    } catch (const std::exception& e) {
+        MessageBox::error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    accept();
+}
+
+void TFLoRaWAN_Gateway::Btn_DelRowClick() {
+    const int grid = current_grid();
+    take_into_list(grid);
+    RuleTableView* view = view_of(grid);
+    const int row = view->selected_row();
+    const std::string question = format_text(ctx_.table.text(Delete_Question[grid]), {std::to_string(row)});
+    if (!MessageBox::question(this, QString::fromStdString(question)))
+        return;
+    if (grid == Grid_Devices) {
+        Delete_Device_Row(device_grid_, DeviceList_, row);
+        view->rule_model()->grid_rows_changed(row, device_grid_.row_count());
+        Show_Rules_Data();
+        return;
+    }
+    Delete_Table_Row(view->grid(), row, true);
+    view->rule_model()->grid_rows_changed(row, view->grid().row_count());
+    Grid_Exit(grid);
+}
+
+void TFLoRaWAN_Gateway::Btn_InsRowClick() {
+    const int grid = current_grid();
+    take_into_list(grid);
+    RuleTableView* view = view_of(grid);
+    if (grid == Grid_Devices) {
+        const int row = view->selected_row();
+        Insert_Device_Row(device_grid_, DeviceList_, row);
+        view->rule_model()->grid_rows_changed(row, device_grid_.row_count());
+        Show_Rules_Data();
+        return;
+    }
+    view->Insert_Row(true);
+    Grid_Exit(grid);
+}
+
+void TFLoRaWAN_Gateway::Btn_CopyRowClick() {
+    const int grid = current_grid();
+    take_into_list(grid);
+    view_of(grid)->Copy_Row(copy_flags_, grid);
+}
+
+void TFLoRaWAN_Gateway::Btn_PasteRowClick() {
+    const int grid = current_grid();
+    take_into_list(grid);
+    view_of(grid)->Paste_Row(copy_flags_.copied(grid));
+    Grid_Exit(grid);
+    // A pasted device keeps the rules it had; the rule tables show them again.
+    if (grid == Grid_Devices)
+        Show_Rules_Data();
 }
 
 } // namespace tessera::gui

@@ -1,25 +1,107 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
+#include "common/RuleGrid.h"
 #include "common/WindowParts.h"
+#include "lorawan/DeviceLoRa.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
 
 namespace tessera::gui {
 
 struct GuiContext;
+class RuleTableView;
 
-// LoRaWAN gateway window (its device and rule tables arrive with their own change).
+// The LoRaWAN gateway window: the device table above, the selected device's uplink and downlink rules below.
+// Every showing starts from the project files; edits live in DeviceList until OK checks and saves them.
 class TFLoRaWAN_Gateway : public QDialog {
     Q_OBJECT
 public:
+    // Values of Last_Grid: the table the row buttons act on.
+    enum { Grid_Devices = 0, Grid_Uplink = 1, Grid_Downlink = 2 };
+
     explicit TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent = nullptr);
+    ~TFLoRaWAN_Gateway() override;
 
     void Set_Lang();
 
+    const LoRaWANDeviceList& DeviceList() const { return DeviceList_; }
+    bool ModeMaster() const { return ModeMaster_; }
+    int Last_Grid() const { return Last_Grid_; }
+
     TitlePanel title;
+    QSplitter* Splitter1;
+    QFrame* PLoRaWAN_Device_List;
+    QLabel* LLoRaWAN_Device_List_Title;
+    RuleTableView* ASG_LoRaWAN_Device_List;
+    QFrame* PLoRaWAN_Rules_List;
+    QLabel* LLoRaWAN_Rules_List_Title;
+    QTabWidget* PC_LoRaWAN_Device_Rules_List;
+    QWidget* TS_LoRaWAN_Uplink_Rules_List;
+    QWidget* TS_LoRaWAN_Downlink_Rules_List;
+    RuleTableView* ACG_LoRaWAN_Uplink;
+    RuleTableView* ACG_LoRaWAN_Downlink;
+    QFrame* P_Button;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+    QPushButton* Btn_DelRow;
+    QPushButton* Btn_InsRow;
+    QPushButton* Btn_CopyRow;
+    QPushButton* Btn_PasteRow;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void FormShow();
+    void Init_Table();
+    void Load_Configuration();
+    void Show_Data_Devices_Table();
+    void Show_Rules_Data();
+    void ASG_LoRaWAN_Device_ListComboChange(int row);
+    void Grid_Enter(int grid);
+    void Grid_Exit(int grid);
+    void focus_changed(QWidget* old, QWidget* now);
+
+    void Btn_OKClick();
+    void Btn_DelRowClick();
+    void Btn_InsRowClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+
+    void apply_mode();
+    void fit_columns();
+    // The table the row buttons act on: Last_Grid, except that in end-node mode the hidden device table is
+    // replaced by the rule table on the active page.
+    int current_grid() const;
+    RuleTableView* view_of(int grid) const;
+    int grid_of(const QWidget* widget) const;
+    // The device table's selected data row, 0 when none.
+    int device_row() const;
+    // The device whose rules the rule tables show; nullptr in gateway mode without a selected row.
+    TDeviceLoRa* rules_device();
+    // Commits an open cell editor of `grid` and takes the table into the device list.
+    void take_into_list(int grid);
+
     GuiContext& ctx_;
+    LoRaWANDeviceList DeviceList_;
+    RuleGrid device_grid_;
+    RuleGrid uplink_grid_;
+    RuleGrid downlink_grid_;
+    bool ModeMaster_ = true;
+    int Last_Grid_ = Grid_Devices;
+    CopyFlags copy_flags_{3}; // DoCopy_Dev, DoCopy_Up, DoCopy_Down
+    QStringList Hint_Dev;
+    QStringList Hint_Uplink;
+    QStringList Hint_Downlink;
+    // Set while the opening sequence rebuilds the tables, when no table may be taken into the list.
+    bool opening_ = false;
 };
 
 } // namespace tessera::gui

@@ -1,0 +1,142 @@
+// The LoRaWAN gateway window on a full project: 1000 devices with 10 uplink and 10 downlink rules each.
+// Opening until the window is shown (the whole opening sequence: reset, load, both tables filled), switching
+// the selected device (rule tables refilled and repainted), and OK (check of every device, then the save).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include "common/MessageBox.h"
+#include "common/RuleTableView.h"
+#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "lorawan/LoRaWAN_Tables.h"
+#include "lorawan/TFLoRaWAN_Gateway.h"
+#include "shell/GuiContext.h"
+
+namespace {
+
+using namespace tessera;
+
+constexpr int Rules_Per_List = 10;
+
+// A valid device list that fills every row of the device table.
+LoRaWANDeviceList full_list() {
+    LoRaWANDeviceList list;
+    for (int i = 0; i < LoRaWANDeviceList::Size; ++i) {
+        TDeviceLoRa& d = list[i];
+        char eui[17];
+        std::snprintf(eui, sizeof eui, "70B3D5%010X", i);
+        d.FDeviceEUI = eui;
+        d.FJoinEUI = "8899AABBCCDDEEFF";
+        d.FDeviceName = "Sensor " + std::to_string(i + 1);
+        d.FActMethod = i % 2 ? Act_Meth_OTAA : Act_Meth_ABP;
+        d.FNetSessKey = "000102030405060708090A0B0C0D0E0F";
+        d.FAppSessKey = "F0E0D0C0B0A090807060504030201000";
+        d.FAppKey = "00112233445566778899AABBCCDDEEFF";
+        d.FDevAdd = "26011BDA";
+        d.FClassLoRa = "A";
+        d.FDiagTimeOut = "60000";
+        d.FRX2Datarate = "SF9BW125";
+        d.FMnemonic = "Line " + std::to_string(i % 40);
+        for (int k = 0; k < Rules_Per_List; ++k) {
+            TRuleLoRa up;
+            up.FPort = std::to_string(k + 1);
+            up.FStartTest = "0";
+            up.FLenTest = "1";
+            up.FHexTest = true;
+            up.FValueTest = "0A";
+            up.FStartBit = "1";
+            up.FNumBits = "4";
+            up.FPosBit = std::to_string(k * 4);
+            up.FMnemonic = "Value " + std::to_string(k + 1);
+            d.UpLinkRules.push_back(up);
+            TRuleLoRa down;
+            down.FPort = std::to_string(k + 1);
+            down.FStartBit = "0";
+            down.FNumBits = "2";
+            down.FOnChange = true;
+            down.FTime = "1000";
+            down.FPosBit = std::to_string(k * 2);
+            down.FMnemonic = "Set point " + std::to_string(k + 1);
+            d.DownLinkRules.push_back(down);
+        }
+    }
+    return list;
+}
+
+// A project folder holding the full LoRaWAN_Gateway.xml, and the window created once as at program start.
+struct Fixture {
+    QTemporaryDir dir;
+    gui::GuiContext ctx;
+    std::unique_ptr<gui::TFLoRaWAN_Gateway> window;
+
+    Fixture() {
+        ctx.table.Build_Default_Strings();
+        ctx.app.Dir_Project = std::filesystem::path(dir.path().toStdString()) / "Plant";
+        std::filesystem::create_directories(ctx.app.Dir_Project);
+        ctx.app.Set_Files();
+        save_lorawan_gateway(ctx.app.File_LoRaWAN_Gateway, full_list());
+        window = std::make_unique<gui::TFLoRaWAN_Gateway>(ctx);
+    }
+    void show() {
+        window->show();
+        benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(window.get()));
+    }
+};
+
+void BM_OpenUntilShown(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        f.show();
+        state.PauseTiming();
+        f.window->hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenUntilShown)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_SwitchSelectedDevice(benchmark::State& state) {
+    Fixture f;
+    f.show();
+    gui::RuleTableView* devices = f.window->ASG_LoRaWAN_Device_List;
+    int row = 1;
+    for (auto _ : state) {
+        row = row % LoRaWANDeviceList::Size + 1;
+        devices->set_current_cell(row, dev_col::DeviceName);
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(f.window->ACG_LoRaWAN_Uplink->grid().text(1, up_col::Port));
+}
+BENCHMARK(BM_SwitchSelectedDevice)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_OkCheckAndSave(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.show();
+        state.ResumeTiming();
+        f.window->Btn_OK->click();
+        state.PauseTiming();
+        if (f.window->result() != QDialog::Accepted)
+            state.SkipWithError("OK did not pass the check");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OkCheckAndSave)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    tessera::gui::MessageBox::set_scripted(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

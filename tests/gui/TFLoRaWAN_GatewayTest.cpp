@@ -1,0 +1,534 @@
+// The LoRaWAN gateway window driven through its widgets: key cells following the activation method, device
+// rows moving with their rules, the rule lists' end rows, Cancel and reopen, the RX2 list of the RF band,
+// end-node mode, the check before saving and files the tables cannot hold.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "common/MessageBox.h"
+#include "common/RuleTableView.h"
+#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "lorawan/LoRaWAN_Tables.h"
+#include "lorawan/TFLoRaWAN_Gateway.h"
+#include "shell/GuiContext.h"
+
+namespace tessera::gui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_text;
+using test::write_text;
+
+constexpr const char* Key_A = "000102030405060708090A0B0C0D0E0F";
+constexpr const char* Key_B = "F0E0D0C0B0A090807060504030201000";
+
+TDeviceLoRa abp_device(const std::string& eui, const std::string& name) {
+    TDeviceLoRa d;
+    d.FDeviceEUI = eui;
+    d.FJoinEUI = "8899AABBCCDDEEFF";
+    d.FDeviceName = name;
+    d.FActMethod = Act_Meth_ABP;
+    d.FNetSessKey = Key_A;
+    d.FAppSessKey = Key_B;
+    d.FDevAdd = "26011BDA";
+    d.FClassLoRa = "A";
+    d.FDiagTimeOut = "60000";
+    d.FMnemonic = name;
+    return d;
+}
+
+TRuleLoRa rule(const std::string& port, const std::string& mnemonic) {
+    TRuleLoRa r;
+    r.FPort = port;
+    r.FStartBit = "0";
+    r.FNumBits = "2";
+    r.FPosBit = "0";
+    r.FMnemonic = mnemonic;
+    return r;
+}
+
+// Devices A, B, C, each with one uplink and one downlink rule named after it.
+LoRaWANDeviceList three_devices() {
+    LoRaWANDeviceList list;
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+        list[i] = abp_device("00112233445566" + std::to_string(70 + i), names[i]);
+        list[i].UpLinkRules.push_back(rule("10", std::string("up ") + names[i]));
+        list[i].DownLinkRules.push_back(rule("20", std::string("down ") + names[i]));
+    }
+    return list;
+}
+
+class TFLoRaWAN_GatewayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        MessageBox::clear();
+        ctx.table.Build_Default_Strings();
+        ctx.app.Dir_Project = fs::path(dir.path().toStdString()) / "Plant";
+        fs::create_directories(ctx.app.Dir_Project);
+        ctx.app.Set_Files();
+        window = std::make_unique<TFLoRaWAN_Gateway>(ctx);
+    }
+    void TearDown() override {
+        window.reset();
+        MessageBox::clear();
+    }
+
+    fs::path file() const { return ctx.app.File_LoRaWAN_Gateway; }
+    void save(const LoRaWANDeviceList& list) { save_lorawan_gateway(file(), list); }
+    void write_par_gen(const std::string& mode, const std::string& band) {
+        write_text(ctx.app.File_ParGen, "<ParGen><LoRaWAN_Mode>" + mode + "</LoRaWAN_Mode><LoRaWAN_RF_Band>" + band +
+                                            "</LoRaWAN_RF_Band></ParGen>");
+    }
+
+    // Shows the window as the main window does and lets it settle, its load messages included.
+    void open() {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QCoreApplication::processEvents();
+    }
+
+    RuleTableView* devices() const { return window->ASG_LoRaWAN_Device_List; }
+    RuleTableView* uplink() const { return window->ACG_LoRaWAN_Uplink; }
+    RuleTableView* downlink() const { return window->ACG_LoRaWAN_Downlink; }
+    static QModelIndex cell(RuleTableView* view, int row, int col) { return view->rule_model()->index(row - 1, col); }
+    static QString text(RuleTableView* view, int row, int col) {
+        return cell(view, row, col).data(Qt::EditRole).toString();
+    }
+    static bool editable(RuleTableView* view, int row, int col) {
+        return cell(view, row, col).flags().testFlag(Qt::ItemIsEditable);
+    }
+
+    // A click into a cell, as the user selects a row or enters a table. A click on the current cell would
+    // start the delayed in-place editing, so there the table only takes the focus.
+    void click(RuleTableView* view, int row, int col) {
+        const QModelIndex index = cell(view, row, col);
+        if (view->currentIndex() == index) {
+            view->setFocus(Qt::MouseFocusReason);
+        } else {
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->hasFocus());
+    }
+    // Types `value` into a cell through its editor and confirms it with Enter.
+    void type(RuleTableView* view, int row, int col, const QString& value) {
+        click(view, row, col);
+        view->edit(cell(view, row, col));
+        auto* editor = qobject_cast<QLineEdit*>(view->delegate()->open_editor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(value);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Picks `entry` in a drop-down cell as the user would.
+    void pick(RuleTableView* view, int row, int col, const QString& entry) {
+        click(view, row, col);
+        view->edit(cell(view, row, col));
+        auto* combo = qobject_cast<QComboBox*>(view->delegate()->open_editor());
+        ASSERT_NE(combo, nullptr);
+        const int at = combo->findText(entry);
+        ASSERT_GE(at, 0) << entry.toStdString();
+        combo->setCurrentIndex(at);
+        view->commit_open_editor();
+        QCoreApplication::processEvents();
+    }
+    void press(QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    GuiContext ctx;
+    std::unique_ptr<TFLoRaWAN_Gateway> window;
+};
+
+TEST_F(TFLoRaWAN_GatewayTest, OtaaMakesTheSessionKeyCellsReadOnlyAndKeepsAndSavesTheirTexts) {
+    LoRaWANDeviceList list;
+    list[0] = abp_device("0011223344556677", "A");
+    save(list);
+    open();
+    EXPECT_TRUE(editable(devices(), 1, dev_col::NetSessKey));
+    EXPECT_TRUE(editable(devices(), 1, dev_col::AppSessKey));
+    EXPECT_FALSE(editable(devices(), 1, dev_col::AppKey));
+    // An unused row has no method, so it starts like ABP.
+    EXPECT_FALSE(editable(devices(), 2, dev_col::AppKey));
+
+    pick(devices(), 1, dev_col::ActMethod, Act_Meth_OTAA);
+    EXPECT_FALSE(editable(devices(), 1, dev_col::NetSessKey));
+    EXPECT_FALSE(editable(devices(), 1, dev_col::AppSessKey));
+    EXPECT_TRUE(editable(devices(), 1, dev_col::AppKey));
+    EXPECT_EQ(text(devices(), 1, dev_col::NetSessKey), Key_A);
+    type(devices(), 1, dev_col::AppKey, Key_B);
+
+    // A pasted row keeps its read-only cells until a method is chosen in it.
+    press(window->Btn_CopyRow);
+    click(devices(), 2, dev_col::DeviceEUI);
+    press(window->Btn_PasteRow);
+    EXPECT_EQ(text(devices(), 2, dev_col::ActMethod), Act_Meth_OTAA);
+    EXPECT_TRUE(editable(devices(), 2, dev_col::NetSessKey));
+    EXPECT_FALSE(editable(devices(), 2, dev_col::AppKey));
+    type(devices(), 2, dev_col::DeviceEUI, "0011223344556678");
+
+    press(window->Btn_OK);
+    EXPECT_TRUE(MessageBox::shown().empty()) << MessageBox::shown().front().text.toStdString();
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    LoRaWANDeviceList saved;
+    load_lorawan_gateway(file(), true, saved);
+    for (const int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved[i].FActMethod, Act_Meth_OTAA);
+        EXPECT_EQ(saved[i].FNetSessKey, Key_A);
+        EXPECT_EQ(saved[i].FAppSessKey, Key_B);
+        EXPECT_EQ(saved[i].FAppKey, Key_B);
+    }
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, DeviceRowsMoveWithTheirRulesAndTheRuleTablesFollowTheSelectedRow) {
+    save(three_devices());
+    open();
+    click(devices(), 1, dev_col::DeviceEUI);
+    QTest::keyClick(devices(), Qt::Key_Down);
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "up B");
+    EXPECT_EQ(text(downlink(), 1, down_col::Mnemonic), "down B");
+
+    press(window->Btn_InsRow);
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceEUI), "");
+    EXPECT_TRUE(devices()->grid().checked(2, dev_col::Enable));
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "");
+    EXPECT_EQ(window->DeviceList()[2].UpLinkRules.at(0).FMnemonic, "up B");
+    click(devices(), 3, dev_col::DeviceName);
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "up B");
+
+    click(devices(), 2, dev_col::DeviceName);
+    MessageBox::queue_answer(false);
+    press(window->Btn_DelRow);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Are you sure to delete the Row number 2 in Devices List Grid?");
+    EXPECT_EQ(text(devices(), 3, dev_col::DeviceName), "B");
+
+    MessageBox::queue_answer(true);
+    press(window->Btn_DelRow);
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceName), "B");
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "up B");
+    for (int c = dev_col::Enable; c < dev_col::Count; ++c)
+        EXPECT_TRUE(devices()->grid().read_only(1000, c)) << c;
+    EXPECT_TRUE(devices()->grid().checked(1000, dev_col::Enable));
+
+    click(devices(), 1, dev_col::DeviceName);
+    MessageBox::queue_answer(true);
+    press(window->Btn_DelRow);
+    EXPECT_EQ(text(downlink(), 1, down_col::Mnemonic), "down B");
+    press(window->Btn_OK);
+    ASSERT_EQ(window->result(), QDialog::Accepted);
+    LoRaWANDeviceList saved;
+    load_lorawan_gateway(file(), true, saved);
+    EXPECT_EQ(saved[0].FDeviceName, "B");
+    EXPECT_EQ(saved[0].UpLinkRules.at(0).FMnemonic, "up B");
+    EXPECT_EQ(saved[1].DownLinkRules.at(0).FMnemonic, "down C");
+    EXPECT_EQ(saved[2].FDeviceEUI, "");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, LeavingARuleTableTakesItsRowsUpToTheEndRowIntoTheSelectedDevice) {
+    LoRaWANDeviceList list;
+    list[0] = abp_device("0011223344556677", "A");
+    list[1] = abp_device("0011223344556678", "B");
+    save(list);
+    open();
+    click(devices(), 2, dev_col::DeviceName);
+
+    // Uplink: a row with a Start Test but no Port still counts; a row with neither ends the list.
+    const struct {
+        int row, col;
+        const char* value;
+    } uplink_cells[] = {{1, up_col::Port, "1"},         {1, up_col::StartByte, "0"}, {1, up_col::NumberBytes, "4"},
+                        {1, up_col::PositionByte, "0"}, {2, up_col::StartTest, "3"}, {4, up_col::Port, "9"}};
+    window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Uplink_Rules_List);
+    for (const auto& c : uplink_cells)
+        type(uplink(), c.row, c.col, c.value);
+    // Downlink: a row without a Port ends the list, whatever it holds.
+    window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Downlink_Rules_List);
+    type(downlink(), 1, down_col::Port, "5");
+    type(downlink(), 2, down_col::Mnemonic, "no port");
+    type(downlink(), 3, down_col::Port, "6");
+    // The last text is still in its editor when the device table is clicked.
+    click(downlink(), 1, down_col::Mnemonic);
+    downlink()->edit(cell(downlink(), 1, down_col::Mnemonic));
+    auto* editor = qobject_cast<QLineEdit*>(downlink()->delegate()->open_editor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("typed last");
+    click(devices(), 1, dev_col::DeviceName);
+
+    const TDeviceLoRa& b = window->DeviceList()[1];
+    ASSERT_EQ(b.UpLinkRules.size(), 2u);
+    EXPECT_EQ(b.UpLinkRules[1].FPort, "");
+    EXPECT_EQ(b.UpLinkRules[1].FStartTest, "3");
+    ASSERT_EQ(b.DownLinkRules.size(), 1u);
+    EXPECT_EQ(b.DownLinkRules[0].FMnemonic, "typed last");
+    EXPECT_TRUE(window->DeviceList()[0].UpLinkRules.empty());
+    EXPECT_EQ(text(uplink(), 1, up_col::Port), "");
+    // Back on device 2, the rows after the end row are gone.
+    click(devices(), 2, dev_col::DeviceName);
+    EXPECT_EQ(text(uplink(), 2, up_col::StartTest), "3");
+    EXPECT_EQ(text(uplink(), 4, up_col::Port), "");
+    EXPECT_EQ(text(downlink(), 3, down_col::Port), "");
+
+    press(window->Btn_OK);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Error Device 2, UpLink Rule 2!! Port must be between 0 and 65535");
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, CancelWritesNothingAndTheNextOpeningShowsTheSavedFile) {
+    save(three_devices());
+    const std::string before = read_text(file());
+    open();
+    type(devices(), 1, dev_col::DeviceName, "renamed");
+    click(uplink(), 1, up_col::Mnemonic);
+    MessageBox::queue_answer(true);
+    press(window->Btn_DelRow);
+    EXPECT_TRUE(window->DeviceList()[0].UpLinkRules.empty());
+
+    press(window->Btn_Cancel);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(read_text(file()), before);
+
+    open();
+    EXPECT_EQ(text(devices(), 1, dev_col::DeviceName), "A");
+    EXPECT_EQ(window->DeviceList()[0].UpLinkRules.size(), 1u);
+    EXPECT_EQ(window->Last_Grid(), TFLoRaWAN_Gateway::Grid_Devices);
+    // Copy flags start cleared at each opening.
+    press(window->Btn_PasteRow);
+    ASSERT_FALSE(MessageBox::shown().empty());
+    EXPECT_EQ(MessageBox::shown().back().text, "Error!!! Copy a valid row before Paste it");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, Rx2DropDownFollowsTheRfBandAndKeepsATextNotInTheList) {
+    const struct {
+        const char* band;
+        QStringList entries;
+    } cases[] = {
+        {"US915", {"SF12BW500", "SF11BW500", "SF10BW500", "SF9BW500", "SF8BW500", "SF7BW500", ""}},
+        {"us915", {"SF12BW125", "SF11BW125", "SF10BW125", "SF9BW125", "SF8BW125", "SF7BW125", "SF7BW250", ""}},
+        {nullptr, {"SF12BW125", "SF11BW125", "SF10BW125", "SF9BW125", "SF8BW125", "SF7BW125", "SF7BW250", ""}},
+    };
+    LoRaWANDeviceList list;
+    list[0] = abp_device("0011223344556677", "A");
+    list[0].FRX2Datarate = "SF9BW125";
+    save(list);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.band ? c.band : "no ParGen.xml");
+        fs::remove(ctx.app.File_ParGen);
+        if (c.band)
+            write_par_gen("Gateway", c.band);
+        open();
+        click(devices(), 1, dev_col::RX2Datarate);
+        devices()->edit(cell(devices(), 1, dev_col::RX2Datarate));
+        auto* combo = qobject_cast<QComboBox*>(devices()->delegate()->open_editor());
+        ASSERT_NE(combo, nullptr);
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        EXPECT_EQ(shown, c.entries);
+        press(window->Btn_OK);
+        ASSERT_EQ(window->result(), QDialog::Accepted);
+        LoRaWANDeviceList saved;
+        load_lorawan_gateway(file(), true, saved);
+        EXPECT_EQ(saved[0].FRX2Datarate, "SF9BW125");
+    }
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, EndNodeModeWithoutAFileEditsAndSavesTheRulesOfDeviceOne) {
+    write_par_gen("End Node", "EU868");
+    open();
+    EXPECT_FALSE(window->ModeMaster());
+    EXPECT_FALSE(window->PLoRaWAN_Device_List->isVisible());
+    EXPECT_FALSE(window->Splitter1->handle(1)->isVisible());
+    QTabWidget* pages = window->PC_LoRaWAN_Device_Rules_List;
+    EXPECT_EQ(pages->widget(0), window->TS_LoRaWAN_Downlink_Rules_List);
+    EXPECT_EQ(pages->tabText(0), "Uplink Rules");
+    EXPECT_EQ(pages->tabText(1), "Downlink Rules");
+    EXPECT_EQ(pages->currentIndex(), 0);
+
+    // Without entering a table the row buttons work on the visible rule table, never on the hidden devices.
+    const std::string device_row_1 = devices()->grid().text(1, dev_col::DeviceEUI);
+    const std::pair<int, const char*> rule_cells[] = {{down_col::Port, "5"},
+                                                      {down_col::StartByte, "0"},
+                                                      {down_col::NumberBytes, "2"},
+                                                      {down_col::PositionByte, "0"},
+                                                      {down_col::Mnemonic, "sent"}};
+    for (const auto& [col, value] : rule_cells)
+        downlink()->rule_model()->setData(cell(downlink(), 1, col), value);
+    press(window->Btn_CopyRow);
+    downlink()->set_current_cell(2, down_col::Port);
+    press(window->Btn_PasteRow);
+    EXPECT_EQ(devices()->grid().text(1, dev_col::DeviceEUI), device_row_1);
+    EXPECT_EQ(devices()->grid().text(2, dev_col::DeviceEUI), "");
+    type(downlink(), 2, down_col::NumberBytes, "1");
+
+    press(window->Btn_OK);
+    EXPECT_TRUE(MessageBox::shown().empty()) << MessageBox::shown().front().text.toStdString();
+    ASSERT_EQ(window->result(), QDialog::Accepted);
+    LoRaWANDeviceList saved;
+    const LoRaWANLoadResult result = load_lorawan_gateway(file(), true, saved);
+    EXPECT_EQ(result.devices_read, 1);
+    EXPECT_EQ(saved[0].FDeviceEUI, End_Node_Device_EUI);
+    EXPECT_TRUE(saved[0].UpLinkRules.empty());
+    ASSERT_EQ(saved[0].DownLinkRules.size(), 2u);
+    EXPECT_EQ(saved[0].DownLinkRules[1].FMnemonic, "sent");
+    EXPECT_EQ(saved[0].DownLinkRules[1].FNumBits, "1");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, OnlyTheFirstFaultyDeviceIsReportedAndNothingIsWritten) {
+    LoRaWANDeviceList list = three_devices();
+    list[1].FJoinEUI = "8899AABBCCDDEEF";
+    list[2].FDevAdd = "26011BD";
+    save(list);
+    const std::string before = read_text(file());
+    open();
+    press(window->Btn_OK);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Error Device 2!! Join EUI must have 8 bytes (16 characters)");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(read_text(file()), before);
+}
+
+std::string many(const std::string& element, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += element;
+    return out;
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, FilesTheTablesCannotHoldAreReportedAndKeptUnlessOkIsPressed) {
+    const std::string device = "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"0011223344556677\" JoinEUI=\"\" "
+                               "DeviceName=\"A\" ActivationMethod=\"\" NetworkSessionKey=\"\" "
+                               "ApplicationSessionKey=\"\" ApplicationKey=\"\" DeviceAddress=\"\" Mnemonic=\"\">"
+                               "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>";
+    const std::string rules_end = "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>";
+    const std::string up = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" "
+                           "Mnemonic=\"\"/>";
+    const auto gateway = [](const std::string& devices) {
+        return "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" + devices + "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+        MessageBox::Kind kind;
+        const char* says;
+    } cases[] = {
+        {"device without Mnemonic",
+         gateway(device + rules_end + "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"1\" JoinEUI=\"\" DeviceName=\"B\"/>"),
+         MessageBox::Kind::Error, "LoRaWAN_Gateway.xml"},
+        {"not XML", "<LoRaWAN_Gateway><LoRaWAN_Devices_List>", MessageBox::Kind::Error, "LoRaWAN_Gateway.xml"},
+        {"1001 devices", gateway(many(device + rules_end, 1001)), MessageBox::Kind::Warning,
+         "1 LoRaWAN devices after the first 1000 were not loaded"},
+        {"1026 uplink rules", gateway(device + many(up, 1026) + rules_end), MessageBox::Kind::Warning,
+         "2 LoRaWAN rules after the first 1024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBox::clear();
+        write_text(file(), c.xml);
+        open();
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_EQ(MessageBox::shown()[0].kind, c.kind);
+        EXPECT_TRUE(MessageBox::shown()[0].text.contains(c.says)) << MessageBox::shown()[0].text.toStdString();
+        if (c.kind == MessageBox::Kind::Error) {
+            EXPECT_TRUE(MessageBox::shown()[0].text.contains(QString::fromStdString(ctx.table.text(5522))));
+        }
+        press(window->Btn_Cancel);
+        EXPECT_EQ(read_text(file()), c.xml);
+    }
+    // What was read before the fault is shown: device 1 of the first case.
+    write_text(file(), cases[0].xml);
+    open();
+    EXPECT_EQ(text(devices(), 1, dev_col::DeviceName), "A");
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceName), "B");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, RowButtonsAskPerTableAndPasteOnlyWhatWasCopiedInTheSameTable) {
+    save(three_devices());
+    open();
+    const struct {
+        RuleTableView* view;
+        int col;
+        const char* question;
+    } tables[] = {
+        {devices(), dev_col::DeviceName, "Are you sure to delete the Row number 1 in Devices List Grid?"},
+        {uplink(), up_col::Mnemonic, "Are you sure to delete the Row number 1 in Uplink Grid?"},
+        {downlink(), down_col::Mnemonic, "Are you sure to delete the Row number 1 in Downlink Grid?"},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.question);
+        MessageBox::clear();
+        window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(t.view->parentWidget());
+        click(t.view, 1, t.col);
+        const QString before = text(t.view, 1, t.col);
+        press(window->Btn_DelRow);
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Question);
+        EXPECT_EQ(MessageBox::shown()[0].text, t.question);
+        EXPECT_EQ(text(t.view, 1, t.col), before);
+    }
+
+    MessageBox::clear();
+    window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Uplink_Rules_List);
+    click(uplink(), 1, up_col::Port);
+    press(window->Btn_CopyRow);
+    window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Downlink_Rules_List);
+    click(downlink(), 2, down_col::Port);
+    press(window->Btn_PasteRow);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Error!!! Copy a valid row before Paste it");
+
+    // A device pasted over another keeps the target's rules.
+    click(devices(), 1, dev_col::DeviceName);
+    press(window->Btn_CopyRow);
+    click(devices(), 3, dev_col::DeviceName);
+    MessageBox::queue_answer(true);
+    press(window->Btn_PasteRow);
+    EXPECT_EQ(window->DeviceList()[2].FDeviceName, "A");
+    EXPECT_EQ(window->DeviceList()[2].UpLinkRules.at(0).FMnemonic, "up C");
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "up C");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, ColumnTitlesAndHeaderHintsFollowTheLanguageWithoutDuplicates) {
+    ctx.table.set(5420, "Geraete-EUI");
+    ctx.table.set(5431, "Device is used");
+    ctx.table.set(5463, "Rule description");
+    window->Set_Lang();
+    window->Set_Lang();
+    const auto header = [](RuleTableView* view, int col, int role) {
+        return view->rule_model()->headerData(col, Qt::Horizontal, role).toString();
+    };
+    EXPECT_EQ(header(devices(), dev_col::DeviceEUI, Qt::DisplayRole), "Geraete-EUI");
+    EXPECT_EQ(header(devices(), dev_col::RX2Datarate, Qt::DisplayRole), "RX2 Datarate");
+    EXPECT_EQ(header(devices(), dev_col::Enable, Qt::ToolTipRole), "Device is used");
+    EXPECT_EQ(header(uplink(), up_col::Mnemonic, Qt::ToolTipRole), "Rule description");
+    // Entries holding only the blank filler show no hint.
+    EXPECT_EQ(header(devices(), dev_col::DeviceEUI, Qt::ToolTipRole), "");
+    EXPECT_EQ(header(devices(), 0, Qt::ToolTipRole), "");
+    EXPECT_EQ(devices()->rule_model()->header_hints().size(), dev_col::Count - 1);
+    EXPECT_EQ(downlink()->rule_model()->header_hints().size(), down_col::Count - 1);
+}
+
+} // namespace
+} // namespace tessera::gui
