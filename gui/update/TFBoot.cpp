@@ -1,31 +1,273 @@
 #include "update/TFBoot.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "common/IpAddress.h"
+#include "common/MessageBox.h"
 #include "shell/AppValues.h"
 #include "shell/GuiContext.h"
+#include "update/UpdateCommandFile.h"
 
 namespace tessera::gui {
+namespace {
+
+constexpr int Client_Width = 449;
+constexpr int Text_Update_Running = 1638;
+
+QFrame* make_panel(QWidget* parent, const char* object_name) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(object_name);
+    return p;
+}
+
+} // namespace
 
 TFBoot::TFBoot(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName("TFBoot");
+    // Widgets are created in the tab order: title, address, device search, options, buttons, serial port.
     title = make_title_panel(this);
+    title.P_Title->setMinimumWidth(Client_Width);
+
+    P_IP_Address = make_panel(this, "P_IP_Address");
+    L_IP_Address = make_label(P_IP_Address, "L_IP_Address");
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(4);
+    for (size_t i = 0; i < E_IP.size(); ++i) {
+        if (i > 0) {
+            QLabel* dot = make_label(P_IP_Address, ("L_Dot" + std::to_string(i)).c_str());
+            dot->setText(".");
+            fields->addWidget(dot);
+        }
+        E_IP[i] = new QLineEdit("0", P_IP_Address);
+        E_IP[i]->setObjectName(QString("E_IP%1").arg(i + 1));
+        E_IP[i]->setFixedWidth(56);
+        E_IP[i]->setAlignment(Qt::AlignCenter);
+        E_IP[i]->installEventFilter(this);
+        fields->addWidget(E_IP[i]);
+    }
+    fields->addStretch(1);
+    auto* address = new QVBoxLayout(P_IP_Address);
+    address->setContentsMargins(16, 12, 16, 8);
+    address->setSpacing(6);
+    address->addWidget(L_IP_Address);
+    address->addLayout(fields);
+
+    // Device search: part of the window's family design, never shown by this model.
+    P_Eth_Search = make_panel(this, "P_Eth_Search");
+    L_List_Device = make_label(P_Eth_Search, "L_List_Device");
+    Btn_Search = make_button(P_Eth_Search, "Btn_Search");
+    ACG_List_Devices = new QTableWidget(0, 2, P_Eth_Search);
+    ACG_List_Devices->setObjectName("ACG_List_Devices");
+    CB_Find_All_Norvane = new QCheckBox(P_Eth_Search);
+    CB_Find_All_Norvane->setObjectName("CB_Find_All_Norvane");
+    auto* search = new QVBoxLayout(P_Eth_Search);
+    search->setContentsMargins(16, 8, 16, 8);
+    search->addWidget(L_List_Device);
+    search->addWidget(ACG_List_Devices);
+    auto* search_row = new QHBoxLayout;
+    search_row->addWidget(CB_Find_All_Norvane, 1);
+    search_row->addWidget(Btn_Search);
+    search->addLayout(search_row);
+    P_Eth_Search->hide();
+
+    P_Options = make_panel(this, "P_Options");
+    L_Update_Option = make_label(P_Options, "L_Update_Option");
+    CB_Update_Options = new QComboBox(P_Options);
+    CB_Update_Options->setObjectName("CB_Update_Options");
+    CB_Update_Option_Read_Back = new QCheckBox(P_Options);
+    CB_Update_Option_Read_Back->setObjectName("CB_Update_Option_Read_Back");
+    CB_Update_Option_Read_Back->setChecked(true);
+    auto* option_row = new QHBoxLayout;
+    option_row->setSpacing(16);
+    option_row->addWidget(CB_Update_Options, 1);
+    option_row->addWidget(CB_Update_Option_Read_Back);
+    auto* options = new QVBoxLayout(P_Options);
+    options->setContentsMargins(16, 8, 16, 12);
+    options->setSpacing(6);
+    options->addWidget(L_Update_Option);
+    options->addLayout(option_row);
+
+    Btn_Cancel = make_button(this, "Btn_Cancel");
+    Btn_Update = make_button(this, "Btn_Update");
+    P_Button = make_button_panel(this, {Btn_Cancel, Btn_Update});
+    P_Button->layout()->setContentsMargins(16, 8, 16, 12);
+
+    // Serial port: likewise never shown by this model.
+    P_Serial = make_panel(this, "P_Serial");
+    L_COM_Port = make_label(P_Serial, "L_COM_Port");
+    CB_COM_Port = new QComboBox(P_Serial);
+    CB_COM_Port->setObjectName("CB_COM_Port");
+    Btn_COM_List = make_button(P_Serial, "Btn_COM_List");
+    auto* serial = new QHBoxLayout(P_Serial);
+    serial->setContentsMargins(16, 8, 16, 8);
+    serial->addWidget(L_COM_Port);
+    serial->addWidget(CB_COM_Port, 1);
+    serial->addWidget(Btn_COM_List);
+    P_Serial->hide();
+
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->addWidget(title.P_Title);
-    column->addStretch(1);
-    setMinimumSize(560, 360);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* panel : {static_cast<QWidget*>(title.P_Title), static_cast<QWidget*>(P_IP_Address),
+                           static_cast<QWidget*>(P_Eth_Search), static_cast<QWidget*>(P_Options),
+                           static_cast<QWidget*>(P_Serial), static_cast<QWidget*>(P_Button)})
+        column->addWidget(panel);
+
+    set_fixed_dialog_frame(this);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
 }
 
 void TFBoot::Set_Lang() {
     setWindowTitle(ctx_.text(Form_Type == 1 ? 1602 : 1600));
     title.L_SW_Desc->setText(ctx_.text(Form_Type == 1 ? 1603 : 1601));
+    L_IP_Address->setText(ctx_.text(1606));
+    L_List_Device->setText(ctx_.text(1609));
+    Btn_Search->setText(ctx_.text(1610));
+    Btn_Search->setToolTip(ctx_.text(1629));
+    ACG_List_Devices->setHorizontalHeaderLabels({ctx_.text(1611), ctx_.text(1612)});
+    ACG_List_Devices->setToolTip(ctx_.text(1630));
+    CB_Find_All_Norvane->setText(ctx_.text(1613));
+    CB_Find_All_Norvane->setToolTip(ctx_.text(1631));
+    L_Update_Option->setText(ctx_.text(1614));
+    CB_Update_Options->clear();
+    CB_Update_Options->addItems({ctx_.text(1615), ctx_.text(1616), ctx_.text(1617)});
+    CB_Update_Options->setCurrentIndex(0);
+    CB_Update_Options->setToolTip(ctx_.text(1632));
+    CB_Update_Option_Read_Back->setText(ctx_.text(1618));
+    CB_Update_Option_Read_Back->setToolTip(ctx_.text(1633));
+    Btn_Cancel->setText(ctx_.text(1619));
+    Btn_Cancel->setToolTip(ctx_.text(1634));
+    Btn_Update->setText(ctx_.text(1620));
+    Btn_Update->setToolTip(ctx_.text(1635));
+    for (size_t i = 0; i < E_IP.size(); ++i)
+        E_IP[i]->setToolTip(ctx_.text(1621 + static_cast<int>(i)));
 }
 
 void TFBoot::showEvent(QShowEvent* event) {
-    title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
-    Set_Lang();
+    FormShow();
     QDialog::showEvent(event);
+    centre_on_screen(this);
+}
+
+void TFBoot::FormShow() {
+    Set_Lang();
+    title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
+    const bool ethernet = Form_Type == 1;
+    P_IP_Address->setVisible(ethernet);
+    P_Options->setVisible(ethernet);
+    P_Eth_Search->hide();
+    P_Serial->setVisible(!ethernet);
+
+    const AppValues& app = ctx_.app;
+    std::array<std::string, 4> parts;
+    if (!app.Update_IP_Address.empty() && Split_IP_Address(app.Update_IP_Address, parts)) {
+        for (size_t i = 0; i < E_IP.size(); ++i)
+            E_IP[i]->setText(QString::fromStdString(parts[i]));
+    }
+    CB_Update_Options->setCurrentIndex(app.Update_Option);
+    CB_Update_Option_Read_Back->setChecked(app.Update_Read_Back);
+    if (E_IP[0]->isEnabled() && P_IP_Address->isVisibleTo(this)) {
+        E_IP[0]->setFocus();
+        E_IP[0]->selectAll();
+    }
+}
+
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == ".") {
+        for (size_t i = 0; i + 1 < E_IP.size(); ++i) {
+            QLineEdit* next = E_IP[i + 1];
+            // The next field's text is selected, so typing replaces it.
+            if (watched == E_IP[i] && next->isEnabled() && next->isVisible()) {
+                next->setFocus(Qt::TabFocusReason);
+                next->selectAll();
+            }
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::array<std::string, 4> TFBoot::ip_fields() const {
+    std::array<std::string, 4> fields;
+    for (size_t i = 0; i < E_IP.size(); ++i)
+        fields[i] = E_IP[i]->text().toStdString();
+    return fields;
+}
+
+bool TFBoot::Send_Ping() {
+    ping_res = 0;
+    try {
+        const std::unique_ptr<EchoClient> client = echo_client_factory();
+        const PingTiming timing =
+            ping_timing ? ping_timing() : real_ping_timing([] { QCoreApplication::processEvents(); });
+        const PingOutcome outcome = tessera::Send_Ping(*client, join_ip_fields(ip_fields()), timing);
+        ping_res = outcome.ping_res;
+        return outcome.reachable;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TFBoot::Compile_XML_Parameter_New_Boot() {
+    const AppValues& app = ctx_.app;
+    UpdateCommand command;
+    command.ip_fields = ip_fields();
+    command.option = CB_Update_Options->currentIndex();
+    command.read_back = CB_Update_Option_Read_Back->isChecked();
+    command.dir_master = app.Dir_Master;
+    command.dir_project = app.Dir_Project;
+    tessera::Compile_XML_Parameter_New_Boot(command, app.Dir_Workspace);
+}
+
+void TFBoot::Btn_UpdateClick() {
+    if (Form_Type != 1 || checking_)
+        return;
+    bool reachable = false;
+    {
+        // The window paints while the check waits for replies, but takes no second click or close meanwhile.
+        checking_ = true;
+        for (QWidget* w :
+             {static_cast<QWidget*>(P_IP_Address), static_cast<QWidget*>(P_Options), static_cast<QWidget*>(P_Button)})
+            w->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        reachable = Send_Ping();
+        QApplication::restoreOverrideCursor();
+        for (QWidget* w :
+             {static_cast<QWidget*>(P_IP_Address), static_cast<QWidget*>(P_Options), static_cast<QWidget*>(P_Button)})
+            w->setEnabled(true);
+        checking_ = false;
+    }
+    if (reachable) {
+        AppValues& app = ctx_.app;
+        app.Update_IP_Address = join_ip_fields(ip_fields());
+        app.Update_Option = CB_Update_Options->currentIndex();
+        app.Update_Read_Back = CB_Update_Option_Read_Back->isChecked();
+        Compile_XML_Parameter_New_Boot();
+        last_program_run = Start_Program(to_qstring(updater_path(app.Dir_Workspace)), {}, this, windowTitle(),
+                                         ctx_.text(Text_Update_Running), program_wait_limit_ms);
+    } else if (ping_res == 2) {
+        MessageBox::warning(this, ctx_.text(1636));
+    } else {
+        MessageBox::error(this, ctx_.text(1637));
+    }
+}
+
+void TFBoot::reject() {
+    if (!checking_)
+        QDialog::reject();
+}
+
+void TFBoot::closeEvent(QCloseEvent* event) {
+    if (checking_)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 } // namespace tessera::gui
