@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -225,24 +224,24 @@ void TFBoot::Compile_XML_Parameter_New_Boot() {
     tessera::Compile_XML_Parameter_New_Boot(command, app.Dir_Workspace);
 }
 
+void TFBoot::set_checking(bool checking) {
+    checking_ = checking;
+    for (QWidget* w :
+         {static_cast<QWidget*>(P_IP_Address), static_cast<QWidget*>(P_Options), static_cast<QWidget*>(P_Button)})
+        w->setEnabled(!checking);
+    if (checking)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void TFBoot::Btn_UpdateClick() {
     if (Form_Type != 1 || checking_)
         return;
-    bool reachable = false;
-    {
-        // The window paints while the check waits for replies, but takes no second click or close meanwhile.
-        checking_ = true;
-        for (QWidget* w :
-             {static_cast<QWidget*>(P_IP_Address), static_cast<QWidget*>(P_Options), static_cast<QWidget*>(P_Button)})
-            w->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        reachable = Send_Ping();
-        QApplication::restoreOverrideCursor();
-        for (QWidget* w :
-             {static_cast<QWidget*>(P_IP_Address), static_cast<QWidget*>(P_Options), static_cast<QWidget*>(P_Button)})
-            w->setEnabled(true);
-        checking_ = false;
-    }
+    // The window paints while the check waits for replies, but takes no second click and no close meanwhile.
+    set_checking(true);
+    const bool reachable = Send_Ping();
+    set_checking(false);
     if (reachable) {
         AppValues& app = ctx_.app;
         app.Update_IP_Address = join_ip_fields(ip_fields());

@@ -82,6 +82,7 @@ protected:
 private:
     void FormShow();
     std::array<std::string, 4> ip_fields() const;
+    void set_checking(bool checking);
 
     GuiContext& ctx_;
     bool checking_ = false;

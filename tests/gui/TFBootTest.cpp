@@ -313,5 +313,22 @@ TEST_F(TFBootTest, TakesNoClickOrCloseWhileChecking) {
     b.hide();
 }
 
+TEST_F(TFBootTest, ACommandFileThatCannotBeWrittenIsReportedAndTheUpdaterNotStarted) {
+    install_updater();
+    // A folder where the command file belongs: the file cannot replace it.
+    fs::create_directories(ws() / "Ethernet_Update.xml");
+    TFBoot& b = boot();
+    b.show();
+    echo->replies = {24, 24};
+    // A real click, so the failure travels through the event dispatch to the general error report.
+    QTest::mouseClick(b.Btn_Update, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_TRUE(MessageBox::shown()[0].text.contains("Ethernet_Update.xml"))
+        << MessageBox::shown()[0].text.toStdString();
+    EXPECT_FALSE(fs::exists(ws() / "updater_args.txt"));
+    b.hide();
+}
+
 } // namespace
 } // namespace tessera::gui::test
