@@ -94,9 +94,13 @@ void BM_OpenUntilShown(benchmark::State& state) {
     for (auto _ : state) {
         f.show();
         state.PauseTiming();
+        const TDeviceLoRa& last = f.window->DeviceList()[LoRaWANDeviceList::Size - 1];
+        if (last.UpLinkRules.size() != Rules_Per_List || last.DownLinkRules.size() != Rules_Per_List)
+            state.SkipWithError("the project was not loaded whole");
         f.window->hide();
         state.ResumeTiming();
     }
+    state.counters["file_bytes"] = double(std::filesystem::file_size(f.ctx.app.File_LoRaWAN_Gateway));
 }
 BENCHMARK(BM_OpenUntilShown)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
