@@ -514,6 +514,7 @@ TEST_F(TFLoRaWAN_GatewayTest, ColumnTitlesAndHeaderHintsFollowTheLanguageWithout
     ctx.table.set(5420, "Geraete-EUI");
     ctx.table.set(5431, "Device is used");
     ctx.table.set(5463, "Rule description");
+    ctx.table.set(5432, " ");
     window->Set_Lang();
     window->Set_Lang();
     const auto header = [](RuleTableView* view, int col, int role) {
