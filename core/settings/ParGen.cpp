@@ -147,21 +147,6 @@ std::string first_entry(std::span<const char* const> entries) {
     return entries.empty() ? std::string() : std::string(entries.front());
 }
 
-// Like load_xml_file, but an element holding only blanks keeps them: the record holds texts exactly as
-// they were typed, and a blank device name must read back as it was saved.
-bool load_document(pugi::xml_document& doc, const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return false;
-    const std::string bytes = read_file_bytes(file);
-    const pugi::xml_parse_result r =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!r)
-        throw Error("File " + file.string() + " is not valid XML: " + r.description() + " at offset " +
-                    std::to_string(r.offset));
-    return true;
-}
-
 } // namespace
 
 std::span<const char* const> rf_band_list() {
@@ -222,7 +207,7 @@ std::array<std::pair<const char*, std::string>, 48> par_gen_elements(const ParGe
 ParGenRecord load_par_gen(const std::filesystem::path& file) {
     ParGenRecord record;
     pugi::xml_document doc;
-    if (!load_document(doc, file))
+    if (!load_xml_file(doc, file))
         return record;
     // The first element is the root even after a declaration or comment: an edited file must not load as
     // defaults and then be overwritten by them.
@@ -277,7 +262,7 @@ void save_par_gen(const ParGenRecord& record, const std::filesystem::path& file)
 bool par_gen_is_master(const std::filesystem::path& file) {
     try {
         pugi::xml_document doc;
-        if (!load_document(doc, file))
+        if (!load_xml_file(doc, file))
             return true;
         return to_upper_ascii(root_element(doc).child("LoRaWAN_Mode").text().get()) != "END NODE";
     } catch (const std::exception&) {
