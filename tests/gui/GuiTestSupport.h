@@ -63,4 +63,32 @@ protected:
     std::unique_ptr<TFTesseraFirmWare> main_;
 };
 
+// One editing window of type W over a project folder of its own, the message boxes scripted.
+template <class W> class EditingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageBox::clear();
+        ASSERT_TRUE(dir.isValid());
+        ctx.table.Build_Default_Strings();
+        ctx.app.Dir_Project = dir.path().toStdString();
+        ctx.app.Set_Files();
+        window = std::make_unique<W>(ctx);
+    }
+    void TearDown() override {
+        window.reset();
+        MessageBox::clear();
+    }
+    // The texts of the message boxes shown so far, in order.
+    static std::vector<QString> shown() {
+        std::vector<QString> texts;
+        for (const MessageBox::Shown& m : MessageBox::shown())
+            texts.push_back(m.text);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    GuiContext ctx;
+    std::unique_ptr<W> window;
+};
+
 } // namespace tessera::gui::test

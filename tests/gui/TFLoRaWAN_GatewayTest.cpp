@@ -71,22 +71,8 @@ LoRaWANDeviceList three_devices() {
     return list;
 }
 
-class TFLoRaWAN_GatewayTest : public ::testing::Test {
+class TFLoRaWAN_GatewayTest : public test::EditingWindowTest<TFLoRaWAN_Gateway> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        MessageBox::clear();
-        ctx.table.Build_Default_Strings();
-        ctx.app.Dir_Project = fs::path(dir.path().toStdString()) / "Plant";
-        fs::create_directories(ctx.app.Dir_Project);
-        ctx.app.Set_Files();
-        window = std::make_unique<TFLoRaWAN_Gateway>(ctx);
-    }
-    void TearDown() override {
-        window.reset();
-        MessageBox::clear();
-    }
-
     fs::path file() const { return ctx.app.File_LoRaWAN_Gateway; }
     void save(const LoRaWANDeviceList& list) { save_lorawan_gateway(file(), list); }
     void write_par_gen(const std::string& mode, const std::string& band) {
@@ -151,10 +137,6 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-
-    QTemporaryDir dir;
-    GuiContext ctx;
-    std::unique_ptr<TFLoRaWAN_Gateway> window;
 };
 
 TEST_F(TFLoRaWAN_GatewayTest, OtaaMakesTheSessionKeyCellsReadOnlyAndKeepsAndSavesTheirTexts) {

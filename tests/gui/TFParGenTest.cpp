@@ -15,40 +15,20 @@
 namespace tessera::gui {
 namespace {
 
-class TFParGenTest : public ::testing::Test {
+class TFParGenTest : public test::EditingWindowTest<TFParGen> {
 protected:
-    void SetUp() override {
-        MessageBox::clear();
-        ASSERT_TRUE(dir.isValid());
-        ctx.table.Build_Default_Strings();
-        ctx.app.Dir_Project = dir.path().toStdString();
-        ctx.app.Set_Files();
-        window = std::make_unique<TFParGen>(ctx);
-    }
-    void TearDown() override { MessageBox::clear(); }
-
     std::filesystem::path file() const { return ctx.app.File_ParGen; }
     void open() {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    std::vector<QString> shown() const {
-        std::vector<QString> texts;
-        for (const MessageBox::Shown& m : MessageBox::shown())
-            texts.push_back(m.text);
-        return texts;
-    }
     static QStringList items(const QComboBox* box) {
         QStringList list;
         for (int i = 0; i < box->count(); ++i)
             list << box->itemText(i);
         return list;
     }
-
-    QTemporaryDir dir;
-    GuiContext ctx;
-    std::unique_ptr<TFParGen> window;
 };
 
 TEST_F(TFParGenTest, DefaultsWithoutAFileAndOkWritesTheWholeFile) {

@@ -44,18 +44,8 @@ void put_rule(RuleGrid& table, int row, int host, bool write) {
         table.set_text(row, int(c) + 1, cells[c]);
 }
 
-class TFS7Test : public ::testing::Test {
+class TFS7Test : public test::EditingWindowTest<TFS7_Protocol_Set_Access> {
 protected:
-    void SetUp() override {
-        MessageBox::clear();
-        ASSERT_TRUE(dir.isValid());
-        ctx.table.Build_Default_Strings();
-        ctx.app.Dir_Project = dir.path().toStdString();
-        ctx.app.Set_Files();
-        window = std::make_unique<TFS7_Protocol_Set_Access>(ctx);
-    }
-    void TearDown() override { MessageBox::clear(); }
-
     std::filesystem::path file() const { return ctx.app.File_S7_Protocol; }
     void open() {
         window->show();
@@ -66,12 +56,6 @@ protected:
         open();
     }
     void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    std::vector<QString> shown() const {
-        std::vector<QString> texts;
-        for (const MessageBox::Shown& m : MessageBox::shown())
-            texts.push_back(m.text);
-        return texts;
-    }
     // Writes a project file holding `read` and `write` rules (hosts 1..n).
     void write_file(int read, int write) {
         S7Tables t;
@@ -81,10 +65,6 @@ protected:
             put_rule(t.write, r, r, true);
         save_s7_protocol(t, file());
     }
-
-    QTemporaryDir dir;
-    GuiContext ctx;
-    std::unique_ptr<TFS7_Protocol_Set_Access> window;
 };
 
 TEST_F(TFS7Test, PagesShowTheirColumnsHeadersAndHints) {
