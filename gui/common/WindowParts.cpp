@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "shell/AppValues.h"
 
@@ -65,6 +66,16 @@ QFrame* make_button_panel(QWidget* parent, std::initializer_list<QPushButton*> b
         row->addWidget(b);
     }
     return panel;
+}
+
+void lay_out_dialog(QWidget* dialog, QFrame* title, QLayout* body, QFrame* buttons, int side_margin) {
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(8);
+    column->addWidget(title);
+    column->addLayout(body);
+    buttons->layout()->setContentsMargins(side_margin, 0, side_margin, 0);
+    column->addWidget(buttons);
 }
 
 QPushButton* make_button(QWidget* parent, const char* object_name) {

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <initializer_list>
@@ -32,6 +33,10 @@ TitlePanel make_title_panel(QWidget* parent);
 
 // The bottom button panel: the buttons at the right, equally wide.
 QFrame* make_button_panel(QWidget* parent, std::initializer_list<QPushButton*> buttons);
+
+// The dialogs' common arrangement: the title panel across the top, `body` below it, then the button panel
+// indented by `side_margin` on both sides.
+void lay_out_dialog(QWidget* dialog, QFrame* title, QLayout* body, QFrame* buttons, int side_margin);
 
 QPushButton* make_button(QWidget* parent, const char* object_name);
 QLabel* make_label(QWidget* parent, const char* object_name);

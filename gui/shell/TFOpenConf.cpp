@@ -25,14 +25,7 @@ TFOpenConf::TFOpenConf(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     body->addWidget(Label1);
     body->addWidget(ListBox1);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(8);
-    column->addWidget(title.P_Title);
-    column->addLayout(body);
-    QFrame* buttons = make_button_panel(this, {Btn_OK, Btn_Cancel});
-    buttons->layout()->setContentsMargins(16, 0, 16, 0);
-    column->addWidget(buttons);
+    lay_out_dialog(this, title.P_Title, body, make_button_panel(this, {Btn_OK, Btn_Cancel}), 16);
 
     set_fixed_dialog_frame(this);
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);

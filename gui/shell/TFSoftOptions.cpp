@@ -135,14 +135,7 @@ TFSoftOptions::TFSoftOptions(GuiContext& ctx, QWidget* parent) : QDialog(parent)
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 12, 12, 4);
     body->addWidget(PC_Options);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(8);
-    column->addWidget(title.P_Title);
-    column->addLayout(body);
-    QFrame* buttons = make_button_panel(this, {Btn_OK, Btn_Cancel});
-    buttons->layout()->setContentsMargins(12, 0, 12, 0);
-    column->addWidget(buttons);
+    lay_out_dialog(this, title.P_Title, body, make_button_panel(this, {Btn_OK, Btn_Cancel}), 12);
     set_fixed_dialog_frame(this);
 
     version_check = new VersionCheck(ctx_, this);
