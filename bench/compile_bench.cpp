@@ -1,8 +1,8 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "common/AtomicFile.h"
-#include "common/Xml.h"
-#include "compiler/Compiler.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Xml.h"
+#include "core/compiler/Compiler.h"
 
 #include <benchmark/benchmark.h>
 

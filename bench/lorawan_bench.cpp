@@ -1,5 +1,5 @@
-#include "lorawan/LoRaWAN_Check.h"
-#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "common/AtomicFile.h"
-#include "settings/ParGen.h"
-#include "settings/ParGenCheck.h"
+#include "core/common/AtomicFile.h"
+#include "core/settings/ParGen.h"
+#include "core/settings/ParGenCheck.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Figures for the S7comm window on a full project (512 read and 512 write rules) and for the rule-grid row
 // operations at the largest table sizes.
-#include "common/RuleGrid.h"
-#include "s7/S7Check.h"
-#include "s7/S7Rules.h"
+#include "core/common/RuleGrid.h"
+#include "core/s7/S7Check.h"
+#include "core/s7/S7Rules.h"
 
 #include <benchmark/benchmark.h>
 

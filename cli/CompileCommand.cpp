@@ -1,7 +1,7 @@
 #include "Cli.h"
 
-#include "common/Error.h"
-#include "compiler/Compiler.h"
+#include "core/common/Error.h"
+#include "core/compiler/Compiler.h"
 
 #include <filesystem>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "Cli.h"
 
-#include "compiler/BankInspector.h"
+#include "core/compiler/BankInspector.h"
 
 #include <cstdio>
 #include <ostream>

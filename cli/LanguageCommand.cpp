@@ -1,7 +1,7 @@
 #include "Cli.h"
 
-#include "common/Error.h"
-#include "lang/StringTable.h"
+#include "core/common/Error.h"
+#include "core/lang/StringTable.h"
 
 #include <filesystem>
 #include <ostream>

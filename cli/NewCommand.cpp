@@ -1,9 +1,9 @@
 #include "Cli.h"
 
-#include "common/Error.h"
-#include "lang/StringTable.h"
-#include "shell/AppValues.h"
-#include "shell/Configurations.h"
+#include "core/common/Error.h"
+#include "core/lang/StringTable.h"
+#include "core/shell/AppValues.h"
+#include "core/shell/Configurations.h"
 
 #include <filesystem>
 #include <ostream>

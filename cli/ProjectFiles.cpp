@@ -1,10 +1,10 @@
 #include "ProjectFiles.h"
 
-#include "lang/StringTable.h"
-#include "lorawan/LoRaWAN_ProjectFile.h"
-#include "s7/S7ProjectFile.h"
-#include "settings/ParGen.h"
-#include "settings/ParGenCheck.h"
+#include "core/lang/StringTable.h"
+#include "core/lorawan/LoRaWAN_ProjectFile.h"
+#include "core/s7/S7ProjectFile.h"
+#include "core/settings/ParGen.h"
+#include "core/settings/ParGenCheck.h"
 
 namespace tessera::cli {
 namespace {

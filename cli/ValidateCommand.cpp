@@ -1,7 +1,7 @@
 #include "Cli.h"
 #include "ProjectFiles.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include <filesystem>
 #include <ostream>

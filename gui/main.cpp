@@ -1,9 +1,9 @@
 #include <QDir>
 
-#include "common/ErrorReport.h"
-#include "common/WindowParts.h"
-#include "shell/GuiContext.h"
-#include "shell/TFTesseraFirmWare.h"
+#include "gui/common/ErrorReport.h"
+#include "gui/common/WindowParts.h"
+#include "gui/common/GuiContext.h"
+#include "gui/shell/TFTesseraFirmWare.h"
 
 int main(int argc, char** argv) {
     tessera::gui::TesseraApplication app(argc, argv);

@@ -1,6 +1,6 @@
-#include "common/AtomicFile.h"
+#include "core/common/AtomicFile.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "common/IpAddress.h"
+#include "core/common/IpAddress.h"
 
-#include "common/Text.h"
-#include "common/WholeNumber.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
 
 namespace tessera {
 

@@ -1,6 +1,6 @@
-#include "common/RuleGrid.h"
+#include "core/common/RuleGrid.h"
 
-#include "common/Text.h"
+#include "core/common/Text.h"
 
 namespace tessera {
 

@@ -1,4 +1,4 @@
-#include "common/WholeNumber.h"
+#include "core/common/WholeNumber.h"
 
 #include <limits>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "common/Xml.h"
+#include "core/common/Xml.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <sstream>
 

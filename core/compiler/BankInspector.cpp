@@ -1,7 +1,7 @@
-#include "compiler/BankInspector.h"
+#include "core/compiler/BankInspector.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <algorithm>
 #include <array>

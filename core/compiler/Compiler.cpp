@@ -1,9 +1,9 @@
-#include "compiler/Compiler.h"
+#include "core/compiler/Compiler.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "compiler/ImageBytes.h"
-#include "compiler/LoRaWAN_Area.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/compiler/ImageBytes.h"
+#include "core/compiler/LoRaWAN_Area.h"
 
 #include <optional>
 

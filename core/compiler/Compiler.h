@@ -1,9 +1,9 @@
 #pragma once
 
-#include "compiler/GeneralBlock.h"
-#include "compiler/LoRaWAN_ParGen.h"
-#include "compiler/LoRaWAN_Records.h"
-#include "compiler/S7Table.h"
+#include "core/compiler/GeneralBlock.h"
+#include "core/compiler/LoRaWAN_ParGen.h"
+#include "core/compiler/LoRaWAN_Records.h"
+#include "core/compiler/S7Table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "compiler/ConcentratorText.h"
+#include "core/compiler/ConcentratorText.h"
 
-#include "common/Error.h"
-#include "compiler/ImageBytes.h"
+#include "core/common/Error.h"
+#include "core/compiler/ImageBytes.h"
 
 #include <array>
 #include <charconv>

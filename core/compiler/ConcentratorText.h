@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compiler/LoRaWAN_ParGen.h"
+#include "core/compiler/LoRaWAN_ParGen.h"
 
 #include <cstddef>
 #include <cstdint>

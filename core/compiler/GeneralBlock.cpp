@@ -1,10 +1,10 @@
-#include "compiler/GeneralBlock.h"
+#include "core/compiler/GeneralBlock.h"
 
-#include "common/Error.h"
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "common/Xml.h"
-#include "compiler/ImageBytes.h"
+#include "core/common/Error.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/common/Xml.h"
+#include "core/compiler/ImageBytes.h"
 
 #include <algorithm>
 #include <stdexcept>

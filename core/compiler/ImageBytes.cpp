@@ -1,4 +1,4 @@
-#include "compiler/ImageBytes.h"
+#include "core/compiler/ImageBytes.h"
 
 namespace tessera {
 

@@ -1,12 +1,12 @@
-#include "compiler/LoRaWAN_Area.h"
+#include "core/compiler/LoRaWAN_Area.h"
 
-#include "common/Error.h"
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "common/Xml.h"
-#include "compiler/ConcentratorText.h"
-#include "compiler/ImageBytes.h"
-#include "lorawan/GatewayXmlPlace.h"
+#include "core/common/Error.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/common/Xml.h"
+#include "core/compiler/ConcentratorText.h"
+#include "core/compiler/ImageBytes.h"
+#include "core/lorawan/GatewayXmlPlace.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "compiler/LoRaWAN_ParGen.h"
-#include "compiler/LoRaWAN_Records.h"
+#include "core/compiler/LoRaWAN_ParGen.h"
+#include "core/compiler/LoRaWAN_Records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "compiler/LoRaWAN_Records.h"
+#include "core/compiler/LoRaWAN_Records.h"
 
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "compiler/ImageBytes.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/compiler/ImageBytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "compiler/S7Table.h"
+#include "core/compiler/S7Table.h"
 
-#include "common/IpAddress.h"
-#include "common/WholeNumber.h"
-#include "common/Xml.h"
-#include "compiler/ImageBytes.h"
+#include "core/common/IpAddress.h"
+#include "core/common/WholeNumber.h"
+#include "core/common/Xml.h"
+#include "core/compiler/ImageBytes.h"
 
 #include <algorithm>
 #include <stdexcept>

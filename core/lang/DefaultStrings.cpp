@@ -1,4 +1,4 @@
-#include "lang/DefaultStrings.h"
+#include "core/lang/DefaultStrings.h"
 
 #include <iterator>
 

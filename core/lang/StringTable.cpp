@@ -1,11 +1,11 @@
-#include "lang/StringTable.h"
+#include "core/lang/StringTable.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "lang/DefaultStrings.h"
-#include "lang/TextDecoding.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/lang/DefaultStrings.h"
+#include "core/lang/TextDecoding.h"
 
 #include <stdexcept>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "lang/TextDecoding.h"
+#include "core/lang/TextDecoding.h"
 
 #include <cstdint>
 

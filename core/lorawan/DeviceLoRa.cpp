@@ -1,4 +1,4 @@
-#include "lorawan/DeviceLoRa.h"
+#include "core/lorawan/DeviceLoRa.h"
 
 #include <stdexcept>
 

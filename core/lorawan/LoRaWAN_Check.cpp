@@ -1,8 +1,8 @@
-#include "lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Check.h"
 
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "lang/StringTable.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/lang/StringTable.h"
 
 namespace tessera {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lorawan/DeviceLoRa.h"
+#include "core/lorawan/DeviceLoRa.h"
 
 #include <cstdint>
 #include <optional>

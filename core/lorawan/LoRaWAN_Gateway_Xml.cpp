@@ -1,10 +1,10 @@
-#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "common/Text.h"
-#include "common/Xml.h"
-#include "lorawan/GatewayXmlPlace.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/common/Text.h"
+#include "core/common/Xml.h"
+#include "core/lorawan/GatewayXmlPlace.h"
 
 #include <pugixml.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lorawan/DeviceLoRa.h"
-#include "lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/DeviceLoRa.h"
+#include "core/lorawan/LoRaWAN_Check.h"
 
 #include <filesystem>
 #include <span>

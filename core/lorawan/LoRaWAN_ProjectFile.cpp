@@ -1,7 +1,7 @@
-#include "lorawan/LoRaWAN_ProjectFile.h"
+#include "core/lorawan/LoRaWAN_ProjectFile.h"
 
-#include "lorawan/LoRaWAN_Check.h"
-#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 
 namespace tessera {
 namespace {

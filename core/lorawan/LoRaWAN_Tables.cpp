@@ -1,6 +1,6 @@
-#include "lorawan/LoRaWAN_Tables.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
 
-#include "common/Text.h"
+#include "core/common/Text.h"
 
 #include <string>
 #include <vector>

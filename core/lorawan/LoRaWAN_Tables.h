@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/RuleGrid.h"
-#include "lorawan/DeviceLoRa.h"
+#include "core/common/RuleGrid.h"
+#include "core/lorawan/DeviceLoRa.h"
 
 #include <span>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "s7/S7Check.h"
+#include "core/s7/S7Check.h"
 
-#include "common/IpAddress.h"
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "lang/StringTable.h"
-#include "s7/S7Rules.h"
+#include "core/common/IpAddress.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/lang/StringTable.h"
+#include "core/s7/S7Rules.h"
 
 namespace tessera {
 namespace {

@@ -1,7 +1,7 @@
-#include "s7/S7ProjectFile.h"
+#include "core/s7/S7ProjectFile.h"
 
-#include "s7/S7Check.h"
-#include "s7/S7Rules.h"
+#include "core/s7/S7Check.h"
+#include "core/s7/S7Rules.h"
 
 namespace tessera {
 namespace {

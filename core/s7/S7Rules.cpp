@@ -1,10 +1,10 @@
-#include "s7/S7Rules.h"
+#include "core/s7/S7Rules.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "common/Text.h"
-#include "common/Xml.h"
-#include "lang/StringTable.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/common/Text.h"
+#include "core/common/Xml.h"
+#include "core/lang/StringTable.h"
 
 namespace tessera {
 namespace {

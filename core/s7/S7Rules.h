@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RuleGrid.h"
+#include "core/common/RuleGrid.h"
 
 namespace tessera {
 

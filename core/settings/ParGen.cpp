@@ -1,9 +1,9 @@
-#include "settings/ParGen.h"
+#include "core/settings/ParGen.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "common/Text.h"
-#include "common/Xml.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/common/Text.h"
+#include "core/common/Xml.h"
 
 #include <pugixml.hpp>
 

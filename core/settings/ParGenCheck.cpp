@@ -1,8 +1,8 @@
-#include "settings/ParGenCheck.h"
+#include "core/settings/ParGenCheck.h"
 
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "settings/ParGen.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/settings/ParGen.h"
 
 #include <array>
 #include <initializer_list>

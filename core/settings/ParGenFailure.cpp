@@ -1,6 +1,6 @@
-#include "settings/ParGenCheck.h"
+#include "core/settings/ParGenCheck.h"
 
-#include "lang/StringTable.h"
+#include "core/lang/StringTable.h"
 
 namespace tessera {
 

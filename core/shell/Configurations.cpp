@@ -1,6 +1,6 @@
-#include "shell/Configurations.h"
+#include "core/shell/Configurations.h"
 
-#include "shell/AppValues.h"
+#include "core/shell/AppValues.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,8 +1,8 @@
-#include "shell/SettingsFile.h"
+#include "core/shell/SettingsFile.h"
 
-#include "common/AtomicFile.h"
-#include "common/Xml.h"
-#include "shell/AppValues.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Xml.h"
+#include "core/shell/AppValues.h"
 
 #include <optional>
 #include <pugixml.hpp>

@@ -1,8 +1,8 @@
-#include "shell/UpdateCheck.h"
+#include "core/shell/UpdateCheck.h"
 
-#include "common/Text.h"
-#include "common/WholeNumber.h"
-#include "shell/AppValues.h"
+#include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
+#include "core/shell/AppValues.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
-#include "update/UpdateCommandFile.h"
+#include "core/update/UpdateCommandFile.h"
 
-#include "common/AtomicFile.h"
-#include "common/Xml.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Xml.h"
 
 #include <pugixml.hpp>
 

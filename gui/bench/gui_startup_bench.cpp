@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/GuiContext.h"
-#include "shell/TFTesseraFirmWare.h"
+#include "gui/common/GuiContext.h"
+#include "gui/shell/TFTesseraFirmWare.h"
 
 namespace {
 

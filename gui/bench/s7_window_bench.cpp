@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "common/MessageBox.h"
-#include "s7/TFS7_Protocol_Set_Access.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/s7/TFS7_Protocol_Set_Access.h"
+#include "gui/common/GuiContext.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "common/Browser.h"
+#include "gui/common/Browser.h"
 
 #include <QDesktopServices>
 
-#include "shell/UpdateCheck.h"
+#include "core/shell/UpdateCheck.h"
 
 namespace tessera::gui {
 namespace {

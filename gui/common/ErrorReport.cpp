@@ -1,8 +1,8 @@
-#include "common/ErrorReport.h"
+#include "gui/common/ErrorReport.h"
 
 #include <exception>
 
-#include "common/MessageBox.h"
+#include "gui/common/MessageBox.h"
 
 namespace tessera::gui {
 

@@ -1,8 +1,8 @@
-#include "common/MessageBox.h"
+#include "gui/common/MessageBox.h"
 
 #include <QMessageBox>
 
-#include "shell/AppValues.h"
+#include "core/shell/AppValues.h"
 
 namespace tessera::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/RuleTableModel.h"
+#include "gui/common/RuleTableModel.h"
 
 #include <QGuiApplication>
 #include <QPalette>

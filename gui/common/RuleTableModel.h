@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/RuleGrid.h"
+#include "core/common/RuleGrid.h"
 
 namespace tessera::gui {
 

@@ -1,4 +1,4 @@
-#include "common/RuleTableView.h"
+#include "gui/common/RuleTableView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "common/MessageBox.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 

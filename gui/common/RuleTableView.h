@@ -4,8 +4,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "common/RuleGrid.h"
-#include "common/RuleTableModel.h"
+#include "core/common/RuleGrid.h"
+#include "gui/common/RuleTableModel.h"
 
 namespace tessera::gui {
 

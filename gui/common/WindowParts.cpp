@@ -1,4 +1,4 @@
-#include "common/WindowParts.h"
+#include "gui/common/WindowParts.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/AppValues.h"
+#include "core/shell/AppValues.h"
 
 namespace tessera::gui {
 

@@ -1,4 +1,4 @@
-#include "lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -18,15 +18,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/MessageBox.h"
-#include "common/RuleTableView.h"
-#include "common/Text.h"
-#include "lang/StringTable.h"
-#include "lorawan/LoRaWAN_Check.h"
-#include "lorawan/LoRaWAN_Gateway_Xml.h"
-#include "lorawan/LoRaWAN_Tables.h"
-#include "shell/AppValues.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/RuleTableView.h"
+#include "core/common/Text.h"
+#include "core/lang/StringTable.h"
+#include "core/lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
+#include "core/shell/AppValues.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 namespace {

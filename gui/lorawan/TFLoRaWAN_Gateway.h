@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "common/RuleGrid.h"
-#include "common/WindowParts.h"
-#include "lorawan/DeviceLoRa.h"
+#include "core/common/RuleGrid.h"
+#include "gui/common/WindowParts.h"
+#include "core/lorawan/DeviceLoRa.h"
 
 class QFrame;
 class QLabel;

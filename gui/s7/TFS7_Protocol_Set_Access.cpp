@@ -1,4 +1,4 @@
-#include "s7/TFS7_Protocol_Set_Access.h"
+#include "gui/s7/TFS7_Protocol_Set_Access.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "common/ErrorReport.h"
-#include "common/MessageBox.h"
-#include "s7/S7Check.h"
-#include "shell/AppValues.h"
-#include "shell/GuiContext.h"
+#include "gui/common/ErrorReport.h"
+#include "gui/common/MessageBox.h"
+#include "core/s7/S7Check.h"
+#include "core/shell/AppValues.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 

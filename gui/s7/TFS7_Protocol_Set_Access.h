@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "common/RuleGrid.h"
-#include "common/RuleTableView.h"
-#include "common/WindowParts.h"
-#include "s7/S7Rules.h"
+#include "core/common/RuleGrid.h"
+#include "gui/common/RuleTableView.h"
+#include "gui/common/WindowParts.h"
+#include "core/s7/S7Rules.h"
 
 namespace tessera::gui {
 

@@ -1,4 +1,4 @@
-#include "settings/CollapsiblePanel.h"
+#include "gui/settings/CollapsiblePanel.h"
 
 #include <QVBoxLayout>
 

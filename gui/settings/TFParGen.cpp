@@ -1,4 +1,4 @@
-#include "settings/TFParGen.h"
+#include "gui/settings/TFParGen.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "common/ErrorReport.h"
-#include "common/MessageBox.h"
-#include "settings/ParGenCheck.h"
-#include "shell/AppValues.h"
-#include "shell/GuiContext.h"
+#include "gui/common/ErrorReport.h"
+#include "gui/common/MessageBox.h"
+#include "core/settings/ParGenCheck.h"
+#include "core/shell/AppValues.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 

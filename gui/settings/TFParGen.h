@@ -11,9 +11,9 @@
 #include <array>
 #include <vector>
 
-#include "common/WindowParts.h"
-#include "settings/CollapsiblePanel.h"
-#include "settings/ParGen.h"
+#include "gui/common/WindowParts.h"
+#include "gui/settings/CollapsiblePanel.h"
+#include "core/settings/ParGen.h"
 
 namespace tessera::gui {
 

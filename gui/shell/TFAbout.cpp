@@ -1,10 +1,10 @@
-#include "shell/TFAbout.h"
+#include "gui/shell/TFAbout.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "common/Browser.h"
-#include "shell/AppValues.h"
+#include "gui/common/Browser.h"
+#include "core/shell/AppValues.h"
 
 namespace tessera::gui {
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "common/WindowParts.h"
+#include "gui/common/WindowParts.h"
 
 namespace tessera::gui {
 

@@ -1,10 +1,10 @@
-#include "shell/TFNew_Project.h"
+#include "gui/shell/TFNew_Project.h"
 
 #include <QVBoxLayout>
 
-#include "common/MessageBox.h"
-#include "shell/Configurations.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "core/shell/Configurations.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "common/WindowParts.h"
+#include "gui/common/WindowParts.h"
 
 namespace tessera::gui {
 

@@ -1,9 +1,9 @@
-#include "shell/TFOpenConf.h"
+#include "gui/shell/TFOpenConf.h"
 
 #include <QVBoxLayout>
 
-#include "shell/Configurations.h"
-#include "shell/GuiContext.h"
+#include "core/shell/Configurations.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 

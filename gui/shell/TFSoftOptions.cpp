@@ -1,4 +1,4 @@
-#include "shell/TFSoftOptions.h"
+#include "gui/shell/TFSoftOptions.h"
 
 #include <QCollator>
 #include <QDir>
@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/Browser.h"
-#include "common/MessageBox.h"
-#include "shell/GuiContext.h"
-#include "shell/VersionCheck.h"
+#include "gui/common/Browser.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/GuiContext.h"
+#include "gui/shell/VersionCheck.h"
 
 namespace tessera::gui {
 namespace {

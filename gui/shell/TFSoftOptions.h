@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/WindowParts.h"
+#include "gui/common/WindowParts.h"
 
 namespace tessera::gui {
 

@@ -1,26 +1,26 @@
-#include "shell/TFTesseraFirmWare.h"
+#include "gui/shell/TFTesseraFirmWare.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Browser.h"
-#include "common/Error.h"
-#include "common/MessageBox.h"
-#include "lorawan/TFLoRaWAN_Gateway.h"
-#include "s7/TFS7_Protocol_Set_Access.h"
-#include "settings/TFParGen.h"
-#include "shell/Configurations.h"
-#include "shell/GuiContext.h"
-#include "shell/SettingsFile.h"
-#include "shell/TFAbout.h"
-#include "shell/TFNew_Project.h"
-#include "shell/TFOpenConf.h"
-#include "shell/TFSoftOptions.h"
-#include "shell/UpdateCheck.h"
-#include "shell/VersionCheck.h"
-#include "update/TFBoot.h"
+#include "gui/common/Browser.h"
+#include "core/common/Error.h"
+#include "gui/common/MessageBox.h"
+#include "gui/lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/s7/TFS7_Protocol_Set_Access.h"
+#include "gui/settings/TFParGen.h"
+#include "core/shell/Configurations.h"
+#include "gui/common/GuiContext.h"
+#include "core/shell/SettingsFile.h"
+#include "gui/shell/TFAbout.h"
+#include "gui/shell/TFNew_Project.h"
+#include "gui/shell/TFOpenConf.h"
+#include "gui/shell/TFSoftOptions.h"
+#include "core/shell/UpdateCheck.h"
+#include "gui/shell/VersionCheck.h"
+#include "gui/update/TFBoot.h"
 
 namespace tessera::gui {
 namespace {

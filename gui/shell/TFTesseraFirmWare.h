@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "common/WindowParts.h"
+#include "gui/common/WindowParts.h"
 
 namespace tessera::gui {
 

@@ -1,8 +1,8 @@
-#include "shell/VersionCheck.h"
+#include "gui/shell/VersionCheck.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "shell/GuiContext.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 

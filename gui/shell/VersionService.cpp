@@ -1,5 +1,5 @@
-#include "shell/UpdateCheck.h"
-#include "shell/VersionCheck.h"
+#include "core/shell/UpdateCheck.h"
+#include "gui/shell/VersionCheck.h"
 
 namespace tessera::gui {
 

@@ -1,4 +1,4 @@
-#include "update/StartProgram.h"
+#include "gui/update/StartProgram.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/WindowParts.h"
+#include "gui/common/WindowParts.h"
 
 namespace tessera::gui {
 

@@ -1,4 +1,4 @@
-#include "update/TFBoot.h"
+#include "gui/update/TFBoot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -6,11 +6,11 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "common/IpAddress.h"
-#include "common/MessageBox.h"
-#include "shell/AppValues.h"
-#include "shell/GuiContext.h"
-#include "update/UpdateCommandFile.h"
+#include "core/common/IpAddress.h"
+#include "gui/common/MessageBox.h"
+#include "core/shell/AppValues.h"
+#include "gui/common/GuiContext.h"
+#include "core/update/UpdateCommandFile.h"
 
 namespace tessera::gui {
 namespace {

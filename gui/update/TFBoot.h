@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "common/WindowParts.h"
-#include "update/Ping.h"
-#include "update/StartProgram.h"
+#include "gui/common/WindowParts.h"
+#include "core/update/Ping.h"
+#include "gui/update/StartProgram.h"
 
 namespace tessera::gui {
 

@@ -1,7 +1,7 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "common/AtomicFile.h"
-#include "lang/StringTable.h"
+#include "core/common/AtomicFile.h"
+#include "core/lang/StringTable.h"
 
 #include <gtest/gtest.h>
 

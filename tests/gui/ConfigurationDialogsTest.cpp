@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "shell/TFNew_Project.h"
-#include "shell/TFOpenConf.h"
+#include "gui/shell/TFNew_Project.h"
+#include "gui/shell/TFOpenConf.h"
 
 namespace tessera::gui::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/Browser.h"
-#include "common/ErrorReport.h"
+#include "gui/common/Browser.h"
+#include "gui/common/ErrorReport.h"
 
 namespace tessera::gui::test {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "common/MessageBox.h"
-#include "shell/GuiContext.h"
-#include "shell/TFTesseraFirmWare.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/GuiContext.h"
+#include "gui/shell/TFTesseraFirmWare.h"
 
 namespace tessera::gui::test {
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "common/MessageBox.h"
-#include "common/RuleTableView.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/RuleTableView.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 namespace {

@@ -1,15 +1,15 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "lorawan/TFLoRaWAN_Gateway.h"
-#include "s7/TFS7_Protocol_Set_Access.h"
-#include "settings/TFParGen.h"
-#include "shell/SettingsFile.h"
-#include "shell/TFAbout.h"
-#include "shell/TFNew_Project.h"
-#include "shell/TFOpenConf.h"
-#include "shell/TFSoftOptions.h"
-#include "update/TFBoot.h"
+#include "gui/lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/s7/TFS7_Protocol_Set_Access.h"
+#include "gui/settings/TFParGen.h"
+#include "core/shell/SettingsFile.h"
+#include "gui/shell/TFAbout.h"
+#include "gui/shell/TFNew_Project.h"
+#include "gui/shell/TFOpenConf.h"
+#include "gui/shell/TFSoftOptions.h"
+#include "gui/update/TFBoot.h"
 
 namespace tessera::gui::test {
 namespace {

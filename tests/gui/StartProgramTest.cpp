@@ -12,8 +12,8 @@
 #include <string>
 
 #include "GuiTestSupport.h"
-#include "common/MessageBox.h"
-#include "update/StartProgram.h"
+#include "gui/common/MessageBox.h"
+#include "gui/update/StartProgram.h"
 
 #include <sys/types.h>
 

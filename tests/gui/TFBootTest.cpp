@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "GuiTestSupport.h"
-#include "common/Error.h"
-#include "update/TFBoot.h"
-#include "update/UpdateCommandFile.h"
+#include "core/common/Error.h"
+#include "gui/update/TFBoot.h"
+#include "core/update/UpdateCommandFile.h"
 
 namespace tessera::gui::test {
 namespace {

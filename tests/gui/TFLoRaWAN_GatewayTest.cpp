@@ -17,12 +17,12 @@
 #include <string>
 
 #include "GuiTestSupport.h"
-#include "common/MessageBox.h"
-#include "common/RuleTableView.h"
-#include "lorawan/LoRaWAN_Gateway_Xml.h"
-#include "lorawan/LoRaWAN_Tables.h"
-#include "lorawan/TFLoRaWAN_Gateway.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/RuleTableView.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
+#include "gui/lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "common/MessageBox.h"
-#include "settings/TFParGen.h"
-#include "shell/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/settings/TFParGen.h"
+#include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
 namespace {

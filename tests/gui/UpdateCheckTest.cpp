@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
-#include "LocalHttpServer.h"
-#include "shell/TFSoftOptions.h"
+#include "tests/support/LocalHttpServer.h"
+#include "gui/shell/TFSoftOptions.h"
 
 namespace tessera::gui::test {
 namespace {

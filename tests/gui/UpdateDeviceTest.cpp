@@ -2,10 +2,10 @@
 #include <QTimer>
 
 #include "GuiTestSupport.h"
-#include "compiler/Compiler.h"
-#include "shell/TFNew_Project.h"
-#include "update/TFBoot.h"
-#include "update/UpdateCommandFile.h"
+#include "core/compiler/Compiler.h"
+#include "gui/shell/TFNew_Project.h"
+#include "gui/update/TFBoot.h"
+#include "core/update/UpdateCommandFile.h"
 
 namespace tessera::gui::test {
 namespace {

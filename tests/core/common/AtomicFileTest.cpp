@@ -1,5 +1,5 @@
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/RuleGrid.h"
+#include "core/common/RuleGrid.h"
 
 #include <gtest/gtest.h>
 

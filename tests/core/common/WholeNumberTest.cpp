@@ -1,5 +1,5 @@
-#include "common/IpAddress.h"
-#include "common/WholeNumber.h"
+#include "core/common/IpAddress.h"
+#include "core/common/WholeNumber.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "compiler/BankInspector.h"
-#include "common/Error.h"
-#include "compiler/Compiler.h"
-#include "compiler/ConcentratorText.h"
+#include "core/compiler/BankInspector.h"
+#include "core/common/Error.h"
+#include "core/compiler/Compiler.h"
+#include "core/compiler/ConcentratorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "compiler/Compiler.h"
+#include "core/compiler/Compiler.h"
 
-#include "common/Error.h"
-#include "compiler/ConcentratorText.h"
+#include "core/common/Error.h"
+#include "core/compiler/ConcentratorText.h"
 
 #include "CompilerTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "compiler/ConcentratorText.h"
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/compiler/ConcentratorText.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <gtest/gtest.h>
 

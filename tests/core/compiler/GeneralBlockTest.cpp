@@ -1,7 +1,7 @@
-#include "compiler/GeneralBlock.h"
-#include "compiler/Compiler.h"
+#include "core/compiler/GeneralBlock.h"
+#include "core/compiler/Compiler.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include "CompilerTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "compiler/LoRaWAN_Area.h"
-#include "compiler/GeneralBlock.h"
+#include "core/compiler/LoRaWAN_Area.h"
+#include "core/compiler/GeneralBlock.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include "CompilerTestSupport.h"
 

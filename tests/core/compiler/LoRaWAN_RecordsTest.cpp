@@ -1,4 +1,4 @@
-#include "compiler/LoRaWAN_Records.h"
+#include "core/compiler/LoRaWAN_Records.h"
 
 #include <gtest/gtest.h>
 

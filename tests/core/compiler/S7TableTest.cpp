@@ -1,6 +1,6 @@
-#include "compiler/S7Table.h"
+#include "core/compiler/S7Table.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include "CompilerTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "lang/StringTable.h"
-#include "lang/DefaultStrings.h"
+#include "core/lang/StringTable.h"
+#include "core/lang/DefaultStrings.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Check.h"
 
-#include "lang/StringTable.h"
+#include "core/lang/StringTable.h"
 
 #include <gtest/gtest.h>
 

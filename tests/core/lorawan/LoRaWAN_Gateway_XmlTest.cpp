@@ -1,7 +1,7 @@
-#include "lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "lorawan/LoRaWAN_ProjectFile.h"
+#include "core/lorawan/LoRaWAN_ProjectFile.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "lang/StringTable.h"
-#include "lorawan/DeviceLoRa.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/lang/StringTable.h"
+#include "core/lorawan/DeviceLoRa.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lorawan/LoRaWAN_Tables.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "s7/S7Check.h"
+#include "core/s7/S7Check.h"
 
-#include "lang/StringTable.h"
-#include "s7/S7Rules.h"
+#include "core/lang/StringTable.h"
+#include "core/s7/S7Rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "s7/S7ProjectFile.h"
+#include "core/s7/S7ProjectFile.h"
 
-#include "common/AtomicFile.h"
-#include "lang/StringTable.h"
+#include "core/common/AtomicFile.h"
+#include "core/lang/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "s7/S7Rules.h"
+#include "core/s7/S7Rules.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
-#include "lang/StringTable.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/lang/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "settings/ParGenCheck.h"
+#include "core/settings/ParGenCheck.h"
 
-#include "lang/StringTable.h"
-#include "settings/ParGen.h"
+#include "core/lang/StringTable.h"
+#include "core/settings/ParGen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "settings/ParGen.h"
+#include "core/settings/ParGen.h"
 
-#include "common/AtomicFile.h"
-#include "common/Error.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
 
 #include <gtest/gtest.h>
 

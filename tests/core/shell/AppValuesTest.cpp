@@ -1,8 +1,8 @@
-#include "shell/AppValues.h"
+#include "core/shell/AppValues.h"
 
 #include "ShellTestFolder.h"
-#include "lang/StringTable.h"
-#include "shell/SettingsFile.h"
+#include "core/lang/StringTable.h"
+#include "core/shell/SettingsFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/Configurations.h"
+#include "core/shell/Configurations.h"
 
 #include "ShellTestFolder.h"
-#include "shell/AppValues.h"
+#include "core/shell/AppValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shell/SettingsFile.h"
+#include "core/shell/SettingsFile.h"
 
 #include "ShellTestFolder.h"
-#include "common/Error.h"
-#include "shell/AppValues.h"
+#include "core/common/Error.h"
+#include "core/shell/AppValues.h"
 
 #include <gtest/gtest.h>
 

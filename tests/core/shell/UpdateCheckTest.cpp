@@ -1,8 +1,8 @@
-#include "shell/UpdateCheck.h"
+#include "core/shell/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 
-#include "LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
-#include "update/Ping.h"
+#include "core/update/Ping.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/UpdateCommandFile.h"
+#include "core/update/UpdateCommandFile.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "compiler/Compiler.h"
-#include "lang/StringTable.h"
-#include "shell/AppValues.h"
-#include "shell/UpdateCheck.h"
+#include "core/compiler/Compiler.h"
+#include "core/lang/StringTable.h"
+#include "core/shell/AppValues.h"
+#include "core/shell/UpdateCheck.h"
 
 namespace tessera::gui {
 
