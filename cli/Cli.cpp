@@ -1,6 +1,5 @@
 #include "Cli.h"
 
-#include <algorithm>
 #include <ostream>
 
 namespace tessera::cli {
@@ -29,32 +28,14 @@ void print_help(std::ostream& out) {
            "Commands:\n";
     for (const Command& c : Commands)
         out << "  " << c.synopsis << '\n';
-    out << "\nOptions:\n"
+    out << "\nA word that starts with '-' is an option; give such a file or folder name as ./NAME or after --.\n"
+           "\nOptions:\n"
            "  --help      show this help\n"
            "  --version   show the version\n\n"
            "Exit status: 0 success, 1 the work failed, 2 bad usage.\n";
 }
 
 } // namespace
-
-std::string take_option(Args& args, const std::string& name) {
-    const auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end())
-        return {};
-    if (it + 1 == args.end())
-        throw UsageError("option " + name + " needs a value");
-    std::string value = *(it + 1);
-    args.erase(it, it + 2);
-    return value;
-}
-
-bool take_flag(Args& args, const std::string& name) {
-    const auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end())
-        return false;
-    args.erase(it);
-    return true;
-}
 
 int run_cli(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {

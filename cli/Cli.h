@@ -31,9 +31,4 @@ int cmd_resave(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_compile(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_inspect(const Args& args, std::ostream& out, std::ostream& err);
 
-// Takes the value of option `name` (for example "--workspace") out of `args`; empty when absent.
-// Throws UsageError when the option is given without a value.
-std::string take_option(Args& args, const std::string& name);
-bool take_flag(Args& args, const std::string& name);
-
 } // namespace tessera::cli

@@ -1,30 +1,22 @@
+#include "Arguments.h"
 #include "Cli.h"
 
 #include "core/common/Error.h"
 #include "core/compiler/Compiler.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 namespace tessera::cli {
 
-int cmd_compile(const Args& arguments, std::ostream& out, std::ostream& err) {
-    Args args = arguments;
-    const std::string out_option = take_option(args, "--out");
-    for (const std::string& a : args)
-        if (a.size() > 1 && a[0] == '-')
-            throw UsageError("unknown option " + a);
-    if (args.size() != 1)
-        throw UsageError(args.empty() ? "the project folder is missing" : "only one project folder may be given");
+int cmd_compile(const Args& arguments, std::ostream& out, std::ostream&) {
+    const ParsedArgs args(arguments, {{"--out", true}});
+    const std::filesystem::path project = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
+    const std::optional<std::string> out_option = args.value("--out");
+    const std::filesystem::path bin = out_option ? std::filesystem::path(*out_option) : project / "bin";
 
-    const std::filesystem::path project = args[0];
     std::error_code ec;
-    if (!std::filesystem::is_directory(project, ec)) {
-        err << "tessera-cli compile: " << project.string() << " is not a configuration folder\n";
-        return Exit_Failure;
-    }
-    const std::filesystem::path bin = out_option.empty() ? project / "bin" : std::filesystem::path(out_option);
-
     ConfigurationCompiler compiler;
     compiler.Compile_Configuration(ProjectFiles::In_Folder(project));
     // Only after a successful compilation, so that a failure leaves no new folder behind either.

@@ -1,3 +1,4 @@
+#include "Arguments.h"
 #include "Cli.h"
 
 #include "core/compiler/BankInspector.h"
@@ -128,15 +129,9 @@ void write_json(std::ostream& out, const DumpNode& n, size_t depth) {
 } // namespace
 
 int cmd_inspect(const Args& arguments, std::ostream& out, std::ostream& err) {
-    Args args = arguments;
-    const bool json = take_flag(args, "--json");
-    for (const std::string& a : args)
-        if (a.size() > 1 && a[0] == '-')
-            throw UsageError("unknown option " + a);
-    if (args.size() != 1)
-        throw UsageError(args.empty() ? "the bank file is missing" : "only one bank file may be given");
-
-    const BankDump dump = Inspect_Bank_File(args[0]);
+    const ParsedArgs args(arguments, {{"--json", false}});
+    const bool json = args.flag("--json");
+    const BankDump dump = Inspect_Bank_File(existing_file(args.expect_operands({"FILE"})[0], "Bank file"));
     if (json) {
         DumpNode top;
         top.add_text("File", dump.file_name);

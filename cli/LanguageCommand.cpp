@@ -1,3 +1,4 @@
+#include "Arguments.h"
 #include "Cli.h"
 
 #include "core/common/Error.h"
@@ -9,13 +10,12 @@
 namespace tessera::cli {
 
 int cmd_language(const Args& arguments, std::ostream& out, std::ostream& err) {
-    Args args = arguments;
-    const std::string workspace = take_option(args, "--workspace");
-    const std::string requested = take_option(args, "--language");
-    if (args.empty() || args[0] != "export")
-        throw UsageError(args.empty() ? "missing sub-command 'export'" : "unknown sub-command '" + args[0] + "'");
-    if (args.size() > 1)
-        throw UsageError("unexpected argument '" + args[1] + "'");
+    const ParsedArgs args(arguments, {{"--workspace", true}, {"--language", true}});
+    const std::string workspace = args.value_or("--workspace", "");
+    const std::string requested = args.value_or("--language", "");
+    const std::string sub_command = args.expect_operands({"sub-command 'export'"})[0];
+    if (sub_command != "export")
+        throw UsageError("unknown sub-command '" + sub_command + "'");
     if (!requested.empty() && workspace.empty())
         throw UsageError("--language needs --workspace: without a workspace the built-in English texts are exported");
 
@@ -23,11 +23,9 @@ int cmd_language(const Args& arguments, std::ostream& out, std::ostream& err) {
     if (workspace.empty()) {
         table.Build_Default_Strings();
     } else {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(workspace, ec))
-            throw Error("Workspace folder " + workspace + " not found");
+        const std::filesystem::path folder = existing_folder(workspace, "Workspace folder");
         std::string language = requested.empty() ? "English" : requested;
-        Load_Language(table, std::filesystem::path(workspace) / "LANGUAGE", language);
+        Load_Language(table, folder / "LANGUAGE", language);
         if (!requested.empty() && language != requested)
             err << "tessera-cli language: no language file for '" << requested << "'; exporting English\n";
     }

@@ -1,3 +1,4 @@
+#include "Arguments.h"
 #include "Cli.h"
 
 #include "core/common/Error.h"
@@ -6,30 +7,25 @@
 #include "core/shell/Configurations.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 namespace tessera::cli {
 
 int cmd_new(const Args& arguments, std::ostream& out, std::ostream& err) {
-    Args args = arguments;
-    const std::string workspace = take_option(args, "--workspace");
-    if (workspace.empty())
+    const ParsedArgs args(arguments, {{"--workspace", true}});
+    const std::optional<std::string> workspace = args.value("--workspace");
+    if (!workspace)
         throw UsageError("missing --workspace DIR");
-    for (const std::string& a : args)
-        if (a.size() > 2 && a.compare(0, 2, "--") == 0)
-            throw UsageError("unknown option '" + a + "'");
-    if (args.size() != 1)
-        throw UsageError(args.empty() ? "missing configuration NAME" : "unexpected argument '" + args[1] + "'");
+    const std::string name = args.expect_operands({"configuration NAME"})[0];
 
-    std::error_code ec;
-    if (!std::filesystem::is_directory(workspace, ec))
-        throw Error("Workspace folder " + workspace + " not found");
     AppValues app;
-    app.Dir_Workspace = workspace;
+    app.Dir_Workspace = existing_folder(*workspace, "Workspace folder");
     app.Dir_Projects = app.Dir_Workspace / "PROJECTS";
+    std::error_code ec;
     std::filesystem::create_directory(app.Dir_Projects, ec); // a failure shows as message 105 below
 
-    const int message = create_configuration(app, args[0]);
+    const int message = create_configuration(app, name);
     if (message != 0) {
         StringTable table;
         table.Build_Default_Strings();

@@ -1,3 +1,4 @@
+#include "Arguments.h"
 #include "Cli.h"
 #include "ProjectFiles.h"
 
@@ -9,21 +10,11 @@
 namespace tessera::cli {
 namespace {
 
-std::filesystem::path project_dir_argument(const Args& args) {
-    if (args.empty())
-        throw UsageError("missing PROJECT_DIR");
-    if (args.size() > 1)
-        throw UsageError("unexpected argument '" + args[1] + "'");
-    std::error_code ec;
-    if (!std::filesystem::is_directory(args[0], ec))
-        throw Error("Project folder " + args[0] + " not found");
-    return args[0];
-}
-
 // Runs one handler per project file and prints "<file name>: <message>" for each that fails. Every file is
 // handled even after a failure, so one run shows all that needs fixing.
-int run_handlers(const Args& args, std::ostream& out, bool resave) {
-    const std::filesystem::path dir = project_dir_argument(args);
+int run_handlers(const Args& arguments, std::ostream& out, bool resave) {
+    const ParsedArgs args(arguments, {});
+    const std::filesystem::path dir = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
     bool failed = false;
     for (const ProjectFile& file : project_files()) {
         std::error_code ec;

@@ -129,9 +129,9 @@ TEST_F(InspectCommand, BadArgumentsAndUnreadableFiles) {
         int status;
         const char* message;
     } const cases[] = {
-        {{"inspect"}, Exit_Usage, "bank file is missing"},
-        {{"inspect", "a.bin", "b.bin"}, Exit_Usage, "only one"},
-        {{"inspect", "--yaml", "a.bin"}, Exit_Usage, "unknown option --yaml"},
+        {{"inspect"}, Exit_Usage, "missing FILE"},
+        {{"inspect", "a.bin", "b.bin"}, Exit_Usage, "unexpected argument 'b.bin'"},
+        {{"inspect", "--yaml", "a.bin"}, Exit_Usage, "unknown option '--yaml'"},
         {{"inspect", (dir_ / "absent.bin").string()}, Exit_Failure, "absent.bin"},
         {{"inspect", (dir_ / "short.bin").string()}, Exit_Failure, "neither a bank1.bin"},
     };
