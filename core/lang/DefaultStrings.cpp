@@ -177,6 +177,9 @@ constexpr DefaultString Defaults[] = {
     {1500, "Row Already used. Do you want to overwrite the values?"},
     {1501, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {1502, "Error!!! Copy a valid row before Paste it"},
+    // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
+    {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
+    {1581, "... and %d more warnings"},
 
     // Update window (1600-1699)
     {1600, "Update Device by Serial"},
@@ -354,6 +357,9 @@ constexpr DefaultString Defaults[] = {
     // Shown after loading S7_Protocol.xml when a section holds more rules than the table has rows
     {5232, "The file holds %d S7comm Read rules: only the first 512 were loaded, the others will not be saved"},
     {5233, "The file holds %d S7comm Write rules: only the first 512 were loaded, the others will not be saved"},
+    // Warnings of OK about rules that get in each other's way
+    {5272, "Warning row %d!! [S7comm Write] PLC bytes %d to %d of %s (same area and data block) are also written by row %d"},
+    {5273, "Warning row %d!! [S7comm Read] Position %d to %d of the converter's memory is also filled by row %d"},
 
     // LoRaWAN gateway window and its validation (5400-5599)
     {5400, "LoRaWAN Gateway Access"},
@@ -481,6 +487,15 @@ constexpr DefaultString Defaults[] = {
     {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},
     // Follows the reading error of a LoRaWAN_Gateway.xml that the gateway window could only read in part
     {5522, "Only the data before this fault was loaded: OK replaces the file with it, Cancel keeps the file."},
+    // Warnings of OK about devices and rules that get in each other's way, and the use of bank 2
+    {5565, "Warning Device %d!! Device EUI %s is also used by Device %d"},
+    {5566, "Warning Device %d!! Device Address %s is also used by Device %d"},
+    {5567, "Warning Device %d!! Device Name has %d characters: the converter keeps only the first %d"},
+    {5568, "Warning Device %d, UpLink Rule %d!! Position Byte %d to %d is also written by Device %d, UpLink Rule %d"},
+    {5569, "Warning!! Bank 2 would take %s of its %s bytes (%s %)"},
+    {5570, "Warning!! Bank 2 would take %s bytes, more than the %s it holds: the configuration cannot be compiled"},
+    {5571, "Bank 2: %s of %s bytes (%s %)"},
+    {5572, "Memory the configuration takes in the converter's bank 2, with the tables as they are now"},
 };
 
 } // namespace
