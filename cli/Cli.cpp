@@ -15,7 +15,7 @@ constexpr Command Commands[] = {
     {"language", "language export [--workspace DIR] [--language NAME]   print the string table as a language file",
      cmd_language},
     {"new", "new NAME --workspace DIR                 create a configuration under DIR/PROJECTS", cmd_new},
-    {"validate", "validate PROJECT_DIR                     check the project files as the windows' OK does",
+    {"validate", "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",
      cmd_validate},
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
     {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},

@@ -2,6 +2,7 @@
 #include "Cli.h"
 
 #include "core/common/Error.h"
+#include "core/compiler/BankUsage.h"
 #include "core/compiler/Compiler.h"
 
 #include <filesystem>
@@ -27,6 +28,8 @@ int cmd_compile(const Args& arguments, std::ostream& out, std::ostream&) {
 
     out << (bin / "bank1.bin").string() << ": " << compiler.Bank1().size() << " bytes\n"
         << (bin / "bank2.bin").string() << ": " << compiler.Bank2().size() << " bytes\n";
+    const BankUsage bank2{compiler.Bank2().size()};
+    out << "bank 2: " << bank2.size << " of " << bank2.capacity << " bytes (" << bank2.percent() << " %)\n";
     return Exit_OK;
 }
 

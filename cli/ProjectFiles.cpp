@@ -33,13 +33,15 @@ FileOutcome resave_par_gen(const std::filesystem::path& project_dir) {
 }
 
 const ProjectFile Files[] = {
-    {"ParGen.xml", validate_par_gen, resave_par_gen},
+    {"ParGen.xml", validate_par_gen, resave_par_gen, nullptr},
     {LoRaWAN_Gateway_File_Name,
      [](const std::filesystem::path& dir) { return validate_lorawan_gateway_file(dir, english_strings()); },
-     [](const std::filesystem::path& dir) { return resave_lorawan_gateway_file(dir, english_strings()); }},
+     [](const std::filesystem::path& dir) { return resave_lorawan_gateway_file(dir, english_strings()); },
+     [](const std::filesystem::path& dir) { return lorawan_gateway_file_warnings(dir, english_strings()); }},
     {"S7_Protocol.xml",
      [](const std::filesystem::path& dir) { return validate_s7_protocol_file(dir, english_strings()); },
-     [](const std::filesystem::path& dir) { return resave_s7_protocol_file(dir, english_strings()); }},
+     [](const std::filesystem::path& dir) { return resave_s7_protocol_file(dir, english_strings()); },
+     [](const std::filesystem::path& dir) { return s7_protocol_file_warnings(dir, english_strings()); }},
 };
 
 } // namespace

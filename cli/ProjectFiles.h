@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessera {
 class StringTable;
@@ -23,6 +24,9 @@ struct ProjectFile {
     // Open and OK: load (defaults for a missing file), check, and write the file in the current format only
     // when the check passes.
     FileOutcome (*resave)(const std::filesystem::path& project_dir);
+    // The warnings the window's OK would list, one text each; nullptr for a file without any. Called only
+    // when the file exists.
+    std::vector<std::string> (*warnings)(const std::filesystem::path& project_dir);
 };
 
 // The project files in the order of the main window's steps.

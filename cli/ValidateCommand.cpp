@@ -3,18 +3,21 @@
 #include "ProjectFiles.h"
 
 #include "core/common/Error.h"
+#include "core/compiler/BankUsage.h"
+#include "core/compiler/Compiler.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace tessera::cli {
 namespace {
 
 // Runs one handler per project file and prints "<file name>: <message>" for each that fails. Every file is
-// handled even after a failure, so one run shows all that needs fixing.
-int run_handlers(const Args& arguments, std::ostream& out, bool resave) {
-    const ParsedArgs args(arguments, {});
-    const std::filesystem::path dir = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
+// handled even after a failure, so one run shows all that needs fixing. True when one failed.
+bool run_handlers(const std::filesystem::path& dir, std::ostream& out, bool resave) {
     bool failed = false;
     for (const ProjectFile& file : project_files()) {
         std::error_code ec;
@@ -32,17 +35,63 @@ int run_handlers(const Args& arguments, std::ostream& out, bool resave) {
         }
     }
     out.flush();
-    return failed ? Exit_Failure : Exit_OK;
+    return failed;
+}
+
+// What the windows' OK lets the user override, as "<file name>: warning: <message>".
+std::vector<std::string> file_warnings(const std::filesystem::path& dir) {
+    std::vector<std::string> lines;
+    for (const ProjectFile& file : project_files()) {
+        std::error_code ec;
+        if (!file.warnings || !std::filesystem::exists(dir / file.file_name, ec))
+            continue;
+        try {
+            for (const std::string& w : file.warnings(dir))
+                lines.push_back(std::string(file.file_name) + ": warning: " + w);
+        } catch (const std::exception&) {
+            // A file that cannot be loaded has its error above.
+        }
+    }
+    return lines;
+}
+
+// Compiles without writing: a configuration the compiler refuses (bank 2 over its size among others) is an
+// error, one over 90 % of bank 2 a warning.
+bool check_bank2(const std::filesystem::path& dir, std::ostream& out, std::vector<std::string>& warnings) {
+    ConfigurationCompiler compiler;
+    try {
+        compiler.Compile_Configuration(ProjectFiles::In_Folder(dir));
+    } catch (const std::exception& e) {
+        out << "bank2.bin: " << e.what() << '\n';
+        return true;
+    }
+    if (const std::optional<RowWarning> w = BankUsage{compiler.Bank2().size()}.warning())
+        warnings.push_back("bank2.bin: warning: " + w->format(english_strings()));
+    return false;
+}
+
+std::filesystem::path project_folder(const ParsedArgs& args) {
+    return existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
 }
 
 } // namespace
 
-int cmd_validate(const Args& args, std::ostream& out, std::ostream&) {
-    return run_handlers(args, out, false);
+int cmd_validate(const Args& arguments, std::ostream& out, std::ostream&) {
+    const ParsedArgs args(arguments, {{"--strict", false}});
+    const bool strict = args.flag("--strict");
+    const std::filesystem::path dir = project_folder(args);
+    bool failed = run_handlers(dir, out, false);
+    std::vector<std::string> warnings = file_warnings(dir);
+    if (!failed)
+        failed = check_bank2(dir, out, warnings);
+    for (const std::string& w : warnings)
+        out << w << '\n';
+    out.flush();
+    return failed || (strict && !warnings.empty()) ? Exit_Failure : Exit_OK;
 }
 
-int cmd_resave(const Args& args, std::ostream& out, std::ostream&) {
-    return run_handlers(args, out, true);
+int cmd_resave(const Args& arguments, std::ostream& out, std::ostream&) {
+    return run_handlers(project_folder(ParsedArgs(arguments, {})), out, true) ? Exit_Failure : Exit_OK;
 }
 
 } // namespace tessera::cli

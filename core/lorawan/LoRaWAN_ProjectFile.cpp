@@ -2,6 +2,7 @@
 
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/LoRaWAN_Warnings.h"
 
 namespace tessera {
 namespace {
@@ -23,6 +24,17 @@ std::optional<std::string> validate_lorawan_gateway_file(const std::filesystem::
                                                          const StringTable& strings) {
     LoRaWANDeviceList list;
     return load_and_check(project_dir, list, strings);
+}
+
+std::vector<std::string> lorawan_gateway_file_warnings(const std::filesystem::path& project_dir,
+                                                       const StringTable& strings) {
+    const bool mode_master = Is_a_Master(project_dir / "ParGen.xml");
+    LoRaWANDeviceList list;
+    load_lorawan_gateway(project_dir / LoRaWAN_Gateway_File_Name, mode_master, list);
+    std::vector<std::string> texts;
+    for (const RowWarning& w : LoRaWAN_Warnings(list, mode_master))
+        texts.push_back(w.format(strings));
+    return texts;
 }
 
 std::optional<std::string> resave_lorawan_gateway_file(const std::filesystem::path& project_dir,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessera {
 
@@ -16,6 +17,11 @@ constexpr const char* LoRaWAN_Gateway_File_Name = "LoRaWAN_Gateway.xml";
 // cannot be loaded.
 std::optional<std::string> validate_lorawan_gateway_file(const std::filesystem::path& project_dir,
                                                          const StringTable& strings);
+
+// The warnings the window's OK would list for the file as it stands, one text each. Throws tessera::Error for
+// a file that cannot be loaded.
+std::vector<std::string> lorawan_gateway_file_warnings(const std::filesystem::path& project_dir,
+                                                       const StringTable& strings);
 
 // Opening the window and pressing OK: load (empty list for a missing file), check, and rewrite the file in
 // the current format when nothing was reported. A file with more than the tables hold is left as it is.

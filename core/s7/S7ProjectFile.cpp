@@ -2,6 +2,7 @@
 
 #include "core/s7/S7Check.h"
 #include "core/s7/S7Rules.h"
+#include "core/s7/S7Warnings.h"
 
 namespace tessera {
 namespace {
@@ -22,6 +23,16 @@ std::optional<std::string> validate_s7_protocol_file(const std::filesystem::path
                                                      const StringTable& strings) {
     S7Tables tables;
     return load_and_check(project_dir / S7_Protocol_File_Name, tables, strings);
+}
+
+std::vector<std::string> s7_protocol_file_warnings(const std::filesystem::path& project_dir,
+                                                   const StringTable& strings) {
+    S7Tables tables;
+    load_s7_protocol(project_dir / S7_Protocol_File_Name, tables);
+    std::vector<std::string> texts;
+    for (const RowWarning& w : S7_Warnings(tables))
+        texts.push_back(w.format(strings));
+    return texts;
 }
 
 std::optional<std::string> resave_s7_protocol_file(const std::filesystem::path& project_dir,

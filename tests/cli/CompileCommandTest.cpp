@@ -51,8 +51,10 @@ TEST_F(CompileCommand, WritesBothBanksIntoBinOrTheChosenFolder) {
     EXPECT_EQ(size(dir / "bin" / "bank1.bin"), 2048u);
     const uintmax_t bank2 = size(dir / "bin" / "bank2.bin");
     EXPECT_GT(bank2, 28672u + 36 + 9600);
+    const uintmax_t percent = (bank2 * 100 + 262144) / 524288;
     EXPECT_EQ(r.out, (dir / "bin" / "bank1.bin").string() + ": 2048 bytes\n" + (dir / "bin" / "bank2.bin").string() +
-                         ": " + std::to_string(bank2) + " bytes\n");
+                         ": " + std::to_string(bank2) + " bytes\nbank 2: " + std::to_string(bank2) +
+                         " of 524288 bytes (" + std::to_string(percent) + " %)\n");
 
     const Result other = run({"compile", "--out", (dir / "out" / "images").string(), dir.string()});
     EXPECT_EQ(other.status, Exit_OK) << other.err;

@@ -116,3 +116,27 @@ TEST_F(ValidateCommand, BadArgumentsAndMissingFolder) {
     }
     EXPECT_FALSE(fs::exists("/nonexistent/tessera/project"));
 }
+
+TEST_F(ValidateCommand, WarningsFollowTheErrorsAndFailOnlyWhenStrict) {
+    const fs::path warnings = fs::path(TESSERA_TEST_DATA_DIR) / "warnings";
+    for (const char* name : {"LoRaWAN_Gateway.xml", "S7_Protocol.xml"})
+        fs::copy_file(warnings / name, project_ / name);
+    const std::string lines =
+        "LoRaWAN_Gateway.xml: warning: Warning Device 2!! Device EUI 0004A30B001C0530 is also used by Device 1\n"
+        "S7_Protocol.xml: warning: Warning row 2!! [S7comm Write] PLC bytes 2 to 3 of 192.168.1.10 (same area and "
+        "data block) are also written by row 1\n";
+
+    write_par_gen("<Par_Gen><S7_Protocol_TimeOut>0</S7_Protocol_TimeOut></Par_Gen>");
+    Result r = run("validate");
+    EXPECT_EQ(r.status, Exit_Failure);
+    EXPECT_EQ(r.out, TimeOut_Message + lines);
+
+    fs::remove(par_gen());
+    r = run("validate");
+    EXPECT_EQ(r.status, Exit_OK);
+    EXPECT_EQ(r.out, lines);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"validate", "--strict", project_.string()}, out, err), Exit_Failure);
+    EXPECT_EQ(out.str(), lines);
+}
