@@ -20,6 +20,14 @@ constexpr Command Commands[] = {
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
     {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},
     {"inspect", "inspect FILE [--json]                    show every field of bank1.bin or bank2.bin", cmd_inspect},
+    {"export",
+     "export devices|uplink|downlink|s7-read|s7-write PROJECT_DIR [--out FILE] [--delimiter ';'|','|tab]\n"
+     "                                           write a table as CSV",
+     cmd_export},
+    {"import",
+     "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
+     "                                           add (or replace) a table's rows from CSV",
+     cmd_import},
 };
 
 void print_help(std::ostream& out) {

@@ -156,4 +156,16 @@ std::optional<LoRaWANFailure> Check_Data(const LoRaWANDeviceList& list, bool mod
     return std::nullopt;
 }
 
+std::optional<LoRaWANFailure> check_device_fields(const TDeviceLoRa& device, int device_number) {
+    return check_device(device, device_number);
+}
+
+std::optional<LoRaWANFailure> check_uplink_rule(const TRuleLoRa& rule, int device_number, int rule_number) {
+    return check_uplink(rule, device_number, rule_number);
+}
+
+std::optional<LoRaWANFailure> check_downlink_rule(const TRuleLoRa& rule, int device_number, int rule_number) {
+    return check_downlink(rule, device_number, rule_number);
+}
+
 } // namespace tessera

@@ -33,4 +33,10 @@ int CheckStringHex(std::string_view text, int64_t length);
 // takes its identity from the communication settings; its rules are.
 std::optional<LoRaWANFailure> Check_Data(const LoRaWANDeviceList& list, bool mode_master);
 
+// The parts of Check_Data for one record, numbered as its messages name them: a device's own fields (steps 1
+// to 10), and one rule, whether enabled or not.
+std::optional<LoRaWANFailure> check_device_fields(const TDeviceLoRa& device, int device_number);
+std::optional<LoRaWANFailure> check_uplink_rule(const TRuleLoRa& rule, int device_number, int rule_number);
+std::optional<LoRaWANFailure> check_downlink_rule(const TRuleLoRa& rule, int device_number, int rule_number);
+
 } // namespace tessera

@@ -67,18 +67,25 @@ int check_rule(const RuleGrid& t, int r, const S7TableLayout& layout, const Mess
     return 0;
 }
 
+std::optional<S7Failure> check_row(const RuleGrid& table, int r, const S7TableLayout& layout, const Messages& m,
+                                   S7Connections& connections) {
+    if (const int message = check_rule(table, r, layout, m, connections)) {
+        std::string suffix;
+        if (message == m.position)
+            suffix = std::to_string((layout.write ? NByte_OUT : NByte_IN) - 1);
+        return S7Failure{layout.write, r, message, suffix};
+    }
+    return std::nullopt;
+}
+
 std::optional<S7Failure> check_table(const RuleGrid& table, const S7TableLayout& layout, const Messages& m,
                                      S7Connections& connections) {
     const int rows = s7_used_rows(table);
     for (int r = 1; r <= rows; ++r) {
         if (trim_view(table.text(r, S7_Enable)) != "Y")
             continue;
-        if (const int message = check_rule(table, r, layout, m, connections)) {
-            std::string suffix;
-            if (message == m.position)
-                suffix = std::to_string((layout.write ? NByte_OUT : NByte_IN) - 1);
-            return S7Failure{layout.write, r, message, suffix};
-        }
+        if (auto failure = check_row(table, r, layout, m, connections))
+            return failure;
     }
     return std::nullopt;
 }
@@ -113,6 +120,11 @@ std::optional<S7Failure> Controllo_dati(const S7Tables& tables) {
     if (auto failure = check_table(tables.read, s7_read_layout(), Read_Messages, connections))
         return failure;
     return check_table(tables.write, s7_write_layout(), Write_Messages, connections);
+}
+
+std::optional<S7Failure> check_s7_row(const RuleGrid& table, int row, bool write_table, S7Connections& connections) {
+    return write_table ? check_row(table, row, s7_write_layout(), Write_Messages, connections)
+                       : check_row(table, row, s7_read_layout(), Read_Messages, connections);
 }
 
 } // namespace tessera

@@ -9,6 +9,7 @@ namespace tessera {
 
 class StringTable;
 struct S7Tables;
+class RuleGrid;
 
 // The converter's PLC connections (array_ip_Port): at most 10 distinct pairs of address bytes and port,
 // counted over the active rules of both tables together.
@@ -42,5 +43,9 @@ constexpr int Msg_S7_Error_Row = 5170;
 // The check the window's OK runs: every active rule of the read table, then of the write table, up to each
 // table's first empty PLC address, with its checks in order; the first failure, or nothing when all pass.
 std::optional<S7Failure> Controllo_dati(const S7Tables& tables);
+
+// The checks of Controllo_dati for one row taken as active, in their order, with `connections` holding what
+// the rules checked before it use; the first failure or nothing.
+std::optional<S7Failure> check_s7_row(const RuleGrid& table, int row, bool write_table, S7Connections& connections);
 
 } // namespace tessera
