@@ -51,6 +51,7 @@ bool valid_utf8(std::string_view s) {
 char detect_delimiter(std::string_view text) {
     std::array<int, 3> counts{}; // ';', ',', TAB
     bool quoted = false;
+    text.remove_prefix(std::min(text.find_first_not_of("\r\n"), text.size())); // blank lines before the header
     for (const char c : text) {
         if (c == '"')
             quoted = !quoted;

@@ -138,7 +138,9 @@ void import_devices(const CsvDocument& csv, ImportMode mode, LoRaWANImport& out)
         d.FAppKey = cols.get(rec, D_AppKey);
         d.FDevAdd = cols.get(rec, D_Addr);
         d.FClassLoRa = cols.get(rec, D_Class);
-        d.FDiagTimeOut = cols.get(rec, D_Diag);
+        // Network servers know no diagnostic time-out; without the column it is 0, as the compiler reads a
+        // missing one.
+        d.FDiagTimeOut = cols.present(D_Diag) ? cols.get(rec, D_Diag) : "0";
         d.FRX2Datarate = cols.get(rec, D_RX2);
         d.FMnemonic = cols.get(rec, D_Mnemonic);
         const std::string& act = cols.get(rec, D_Act);

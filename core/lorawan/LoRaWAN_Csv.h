@@ -31,7 +31,7 @@ struct LoRaWANImport {
 // device whose Device EUI was already there keeps its rules); an EUI met twice is refused. Rules: attached to
 // the device of their `dev_eui` and appended to its list, or (replace) every device's list of that kind is
 // emptied first. A missing `activation` is inferred from the keys: an application key means OTAA, session keys
-// ABP.
+// ABP. Without a `diag_timeout` column the time-out is "0".
 LoRaWANImport import_lorawan_csv(const LoRaWANDeviceList& current, bool mode_master, const CsvDocument& csv,
                                  LoRaWANCsvTable table, ImportMode mode);
 
