@@ -18,6 +18,19 @@ int hex_digit(char c) {
 
 // Parses into a 64-bit signed value with an explicit magnitude limit, so that both widths share one parser.
 std::optional<int64_t> parse(std::string_view s, int64_t min_value, int64_t max_value) {
+    // Up to nine plain decimal digits, the form nearly every number of a project has, fit every width.
+    if (!s.empty() && s.size() <= 9) {
+        uint32_t v = 0;
+        size_t k = 0;
+        for (; k < s.size(); ++k) {
+            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(s[k])) - '0';
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+        }
+        if (k == s.size())
+            return v;
+    }
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
         ++i;
@@ -39,13 +52,25 @@ std::optional<int64_t> parse(std::string_view s, int64_t min_value, int64_t max_
     // Accumulate as unsigned magnitude; the limit is one past max for the negative minimum.
     const uint64_t limit = negative ? static_cast<uint64_t>(-(min_value + 1)) + 1 : static_cast<uint64_t>(max_value);
     uint64_t magnitude = 0;
+    // Plain decimal numbers that cannot come near the limit, by far the most common ones, need no checks.
+    if (base == 10 && s.size() - i < 19) {
+        for (; i < s.size(); ++i) {
+            const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+            if (d > 9)
+                return std::nullopt;
+            magnitude = magnitude * 10 + d;
+        }
+        if (magnitude > limit)
+            return std::nullopt;
+    }
     for (; i < s.size(); ++i) {
         const int d = base == 16 ? hex_digit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
         if (d < 0)
             return std::nullopt;
-        if (magnitude > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+        // Overflow checks without a division per digit: this reader runs for every number of a project.
+        if (__builtin_mul_overflow(magnitude, static_cast<uint64_t>(base), &magnitude) ||
+            __builtin_add_overflow(magnitude, static_cast<uint64_t>(d), &magnitude) || magnitude > limit)
             return std::nullopt;
-        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
     if (!negative)
         return static_cast<int64_t>(magnitude);

@@ -3,6 +3,8 @@
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
 
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace tessera {
@@ -11,14 +13,49 @@ bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
-    const std::string bytes = read_file_bytes(path);
+    // One read straight into a buffer that the document owns and parses in place: the file's bytes are never
+    // copied, which matters for the largest files.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw Error("Cannot read file " + path.string());
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < 0 || !in)
+        throw Error("Cannot read file " + path.string());
+    const size_t length = static_cast<size_t>(size);
+    void* buffer = pugi::get_memory_allocation_function()(length > 0 ? length : 1);
+    if (buffer == nullptr)
+        throw Error("Cannot read file " + path.string() + ": out of memory");
+    if (!in.read(static_cast<char*>(buffer), size)) {
+        pugi::get_memory_deallocation_function()(buffer);
+        throw Error("Cannot read file " + path.string());
+    }
     // A value of blanks only is a value: the editors and the compiler must read it the same way.
     const pugi::xml_parse_result r =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+        doc.load_buffer_inplace_own(buffer, length, pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r)
         throw Error("File " + path.string() + " is not valid XML: " + r.description() + " at offset " +
                     std::to_string(r.offset));
     return true;
+}
+
+pugi::xml_attribute AttributeLookup::search(pugi::xml_node node, const char* name) {
+    if (node != node_) {
+        node_ = node;
+        next_ = node.first_attribute();
+    }
+    // From the attribute after the last one found to the end, then from the first up to there.
+    for (pugi::xml_attribute a = next_; a; a = a.next_attribute())
+        if (std::strcmp(a.name(), name) == 0) {
+            next_ = a.next_attribute();
+            return a;
+        }
+    for (pugi::xml_attribute a = node.first_attribute(); a != next_; a = a.next_attribute())
+        if (std::strcmp(a.name(), name) == 0) {
+            next_ = a.next_attribute();
+            return a;
+        }
+    return {};
 }
 
 pugi::xml_node root_element(const pugi::xml_document& doc) {

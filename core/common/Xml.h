@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,27 @@ namespace tessera {
 // and the parser's description when it exists but is not well-formed or cannot be read. An element whose only
 // content is blanks keeps them as its text.
 bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path);
+
+// Attribute lookups that go on from where the previous lookup on the same element ended. The files this
+// program writes store attributes in the order the readers ask for them, so a lookup usually compares a single
+// name instead of every name before it; any other order still finds every attribute.
+class AttributeLookup {
+public:
+    pugi::xml_attribute operator()(pugi::xml_node node, const char* name) {
+        if (node == node_ && next_ && std::strcmp(next_.name(), name) == 0) {
+            const pugi::xml_attribute found = next_;
+            next_ = found.next_attribute();
+            return found;
+        }
+        return search(node, name);
+    }
+
+private:
+    pugi::xml_attribute search(pugi::xml_node node, const char* name);
+
+    pugi::xml_node node_;
+    pugi::xml_attribute next_;
+};
 
 // The document's first element, passing over a declaration, comment or processing instruction before it.
 pugi::xml_node root_element(const pugi::xml_document& doc);

@@ -13,7 +13,8 @@ ProjectFiles ProjectFiles::In_Folder(const std::filesystem::path& project_dir) {
     return {project_dir / "ParGen.xml", project_dir / "S7_Protocol.xml", project_dir / "LoRaWAN_Gateway.xml"};
 }
 
-ConfigurationCompiler::ConfigurationCompiler() : bank1_(Bank1_Buffer_Size), bank2_(Bank2_Buffer_Size) {
+ConfigurationCompiler::ConfigurationCompiler()
+    : bank1_(new uint8_t[Bank1_Buffer_Size]), bank2_(new uint8_t[Bank2_Buffer_Size]) {
     // Room for the largest lists that fit bank 2, so steady-state compilations allocate nothing here.
     infos_.Devices_List.reserve(1000);
     infos_.Rules_List.reserve(4096);
@@ -51,9 +52,11 @@ void ConfigurationCompiler::Compile_Configuration(const ProjectFiles& files) {
 
     bank1_length_ = 0;
     bank2_length_ = 0;
-    bank1_length_ = Store_General_Block(block_, 0, bank1_);
-    size_t position = Store_S7_Table(s7_table_, 0, bank2_);
-    bank2_length_ = Store_LoRaWAN_Area(infos_, conf_text_, position, bank2_);
+    const std::span<uint8_t> bank1(bank1_.get(), Bank1_Buffer_Size);
+    const std::span<uint8_t> bank2(bank2_.get(), Bank2_Buffer_Size);
+    bank1_length_ = Store_General_Block(block_, 0, bank1);
+    size_t position = Store_S7_Table(s7_table_, 0, bank2);
+    bank2_length_ = Store_LoRaWAN_Area(infos_, conf_text_, position, bank2);
     compiled_ = true;
 }
 

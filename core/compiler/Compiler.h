@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,8 +48,8 @@ public:
     // previous one. Throws tessera::Error naming the file that failed.
     void Write_Bank_Files(const std::filesystem::path& bin_dir) const;
 
-    std::span<const uint8_t> Bank1() const { return {bank1_.data(), bank1_length_}; }
-    std::span<const uint8_t> Bank2() const { return {bank2_.data(), bank2_length_}; }
+    std::span<const uint8_t> Bank1() const { return {bank1_.get(), bank1_length_}; }
+    std::span<const uint8_t> Bank2() const { return {bank2_.get(), bank2_length_}; }
 
     const General_Block& General() const { return block_; }
     const S7_Table& S7() const { return s7_table_; }
@@ -63,8 +64,10 @@ private:
     TLoRaWAN_ParGen par_gen_;
     TLoRaWAN_Infos infos_;
     std::vector<std::string> conf_text_;
-    std::vector<uint8_t> bank1_;
-    std::vector<uint8_t> bank2_;
+    // Left uninitialised: a compilation writes every byte up to its image's length and nothing reads beyond, so
+    // only the pages an image needs are ever touched.
+    std::unique_ptr<uint8_t[]> bank1_;
+    std::unique_ptr<uint8_t[]> bank2_;
     size_t bank1_length_ = 0;
     size_t bank2_length_ = 0;
     bool compiled_ = false;

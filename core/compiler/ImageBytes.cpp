@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-uint32_t next_code_point(std::string_view text, size_t& index) {
+uint32_t next_multibyte_code_point(std::string_view text, size_t& index) {
     const uint8_t lead = static_cast<uint8_t>(text[index]);
     size_t extra = 0;
     uint32_t value = lead;

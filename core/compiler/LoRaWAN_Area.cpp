@@ -41,8 +41,6 @@ uint16_t number_or(pugi::xml_attribute a, int32_t not_a_number) {
 
 void fill_gateway_device(TLoRaWAN_Device& d, pugi::xml_node dev, const Place& at, const TLoRaWAN_ParGen& pg,
                          const TLoRaWAN_Infos& infos) {
-    if (std::string_view(dev.attribute("Class").value()) == "C")
-        d.options |= Device_Class_C;
     Hex_Text_To_Field(at.attribute(dev, "DeviceEUI"), d.DevEUI, true);
     Hex_Text_To_Field(at.attribute(dev, "JoinEUI"), d.JoinEUI, true);
     put_text(d.DevNAME.data(), at.attribute(dev, "DeviceName"), d.DevNAME.size());
@@ -52,9 +50,11 @@ void fill_gateway_device(TLoRaWAN_Device& d, pugi::xml_node dev, const Place& at
     Hex_Text_To_Field(at.attribute(dev, "ApplicationSessionKey"), d.AppSKey, false);
     Hex_Text_To_Field(at.attribute(dev, "ApplicationKey"), d.AppKey, false);
     Hex_Text_To_Field(at.attribute(dev, "DeviceAddress"), d.DevADDR, true);
+    if (std::string_view(at.lookup(dev, "Class").value()) == "C")
+        d.options |= Device_Class_C;
     // The check accepts 0 to 4294967295, so the value is read in 64 bits and stored in 32.
-    d.timeout = static_cast<uint32_t>(read_whole_number64(dev.attribute("DiagTimeOut").value(), 0));
-    const pugi::xml_attribute rx2 = dev.attribute("RX2_Datarate");
+    d.timeout = static_cast<uint32_t>(read_whole_number64(at.lookup(dev, "DiagTimeOut").value(), 0));
+    const pugi::xml_attribute rx2 = at.lookup(dev, "RX2_Datarate");
     d.DL_settings = rx2 ? DataRate_Code(rx2.value(), pg.RF_Band, infos.DataRate) : infos.DataRate;
 }
 
@@ -71,14 +71,14 @@ void fill_end_node_device(TLoRaWAN_Device& d, const TLoRaWAN_ParGen& pg) {
 
 void read_uplink(pugi::xml_node rule, const Place& at, TLoRaWAN_Infos& infos, TLoRaWAN_Rule& r) {
     r.port = static_cast<uint16_t>(read_whole_number(at.attribute(rule, "Port"), 0xFFFF));
-    const pugi::xml_attribute start = rule.attribute("StartTest");
+    const pugi::xml_attribute start = at.lookup(rule, "StartTest");
     r.start_test = start ? number_or(start, 0xFFFF) : 0xFFFF;
-    const pugi::xml_attribute len = rule.attribute("LenTest");
+    const pugi::xml_attribute len = at.lookup(rule, "LenTest");
     r.len_test = len ? number_or(len, 0xFFFF) : 0xFFFF;
-    const pugi::xml_attribute hex = rule.attribute("HexTest");
+    const pugi::xml_attribute hex = at.lookup(rule, "HexTest");
     const bool hex_test = hex && is_yes(hex.value());
     // The check accepts hexadecimal digits with blanks around them: those blanks would shift every pair.
-    const std::string_view value = rule.attribute("ValueTest").value();
+    const std::string_view value = at.lookup(rule, "ValueTest").value();
     r.data_test_offset = static_cast<uint32_t>(infos.Test_Data.size());
     r.data_test_length =
         static_cast<uint32_t>(Append_Test_Bytes(hex_test ? trim_view(value) : value, hex_test, infos.Test_Data));
@@ -148,7 +148,7 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document* doc, const std::filesystem::
             if (dev.type() != pugi::node_element)
                 continue;
             ++at.device;
-            if (pg.ModeMaster && std::string_view(dev.attribute("Enable").value()) != "Y")
+            if (pg.ModeMaster && std::string_view(at.lookup(dev, "Enable").value()) != "Y")
                 continue;
             TLoRaWAN_Device& d = infos.Devices_List.emplace_back();
             if (pg.ModeMaster)

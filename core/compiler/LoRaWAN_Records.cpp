@@ -101,10 +101,38 @@ std::string Pad_Hex(std::string_view text, size_t digits) {
 
 namespace {
 
-// Converts the text as though `pad` "0" characters stood in front of it. Characters outside ASCII are not
-// hexadecimal digits; a pair holding one gives 0 like any other bad pair.
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Converts the text as though `pad` "0" characters stood in front of it. Each pair is read as the whole number
+// "0x" + pair would be: a pair with a character that is not a hexadecimal digit gives 0, and so does a pair
+// holding a character outside ASCII.
 void convert_pairs(std::string_view text, size_t pad, std::span<uint8_t> field, bool reversed) {
     const size_t n = field.size();
+    // ASCII text, the usual case, is its own sequence of characters: pairs are read straight from it.
+    char chars[128];
+    if (pad + text.size() <= sizeof chars &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::fill_n(chars, pad, '0');
+        std::replace_copy(text.begin(), text.end(), chars + pad, '\0', 'g');
+        const size_t total = pad + text.size();
+        for (size_t pair = 0, j = 0; pair < n && j < total; ++pair, j += 2) {
+            int v = hex_value(chars[j]);
+            if (j + 1 < total) {
+                const int low = hex_value(chars[j + 1]);
+                v = v >= 0 && low >= 0 ? v * 16 + low : -1;
+            }
+            field[reversed ? n - 1 - pair : pair] = static_cast<uint8_t>(v >= 0 ? v : 0);
+        }
+        return;
+    }
     size_t i = 0;
     size_t k = 0;
     const auto next_char = [&]() -> char {
@@ -115,13 +143,12 @@ void convert_pairs(std::string_view text, size_t pad, std::span<uint8_t> field, 
     };
     const auto available = [&]() { return k < pad || i < text.size(); };
     for (size_t pair = 0; pair < n && available(); ++pair) {
-        char buf[4] = {'0', 'x', 0, 0};
-        size_t len = 2;
-        buf[len++] = next_char();
-        if (available())
-            buf[len++] = next_char();
-        const int32_t v = read_whole_number(std::string_view(buf, len), 0);
-        field[reversed ? n - 1 - pair : pair] = static_cast<uint8_t>(v);
+        int v = hex_value(next_char());
+        if (available()) {
+            const int low = hex_value(next_char());
+            v = v >= 0 && low >= 0 ? v * 16 + low : -1;
+        }
+        field[reversed ? n - 1 - pair : pair] = static_cast<uint8_t>(v >= 0 ? v : 0);
     }
 }
 

@@ -43,34 +43,35 @@ template <size_t N> uint8_t code_of(const Code (&table)[N], pugi::xml_attribute 
     return default_code;
 }
 
-int32_t number(pugi::xml_node rule, const char* name, int32_t default_value) {
-    const pugi::xml_attribute a = rule.attribute(name);
+int32_t number(AttributeLookup& find, pugi::xml_node rule, const char* name, int32_t default_value) {
+    const pugi::xml_attribute a = find(rule, name);
     return a ? read_whole_number(a.value(), default_value) : default_value;
 }
 
-uint32_t u32(pugi::xml_node rule, const char* name, int32_t default_value) {
-    return static_cast<uint32_t>(number(rule, name, default_value));
+uint32_t u32(AttributeLookup& find, pugi::xml_node rule, const char* name, int32_t default_value) {
+    return static_cast<uint32_t>(number(find, rule, name, default_value));
 }
 
-bool flag(pugi::xml_node rule, const char* name) {
-    return std::string_view(rule.attribute(name).value()) == "Y";
+bool flag(AttributeLookup& find, pugi::xml_node rule, const char* name) {
+    return std::string_view(find(rule, name).value()) == "Y";
 }
 
-void fill_entry(uint8_t* e, pugi::xml_node rule, bool write_rule) {
+// The rules' attributes are read in the order the editor stores them (see AttributeLookup).
+void fill_entry(AttributeLookup& find, uint8_t* e, pugi::xml_node rule, bool write_rule) {
     std::array<uint8_t, 4> ip{};
-    const pugi::xml_attribute address = rule.attribute("PLC_Address");
+    const pugi::xml_attribute address = find(rule, "PLC_Address");
     if (address && !Conv_IP_Address(address.value(), ip))
         put_u32(e, uint32_t{ip[0]} << 24 | uint32_t{ip[1]} << 16 | uint32_t{ip[2]} << 8 | ip[3]);
     else
         put_u32(e, 0);
 
-    put_u16(e + 12, u32(rule, "PLC_Port", 0));
-    e[19] = code_of(PLC_Types, rule.attribute("PLC_Type"), 0);
-    e[26] = static_cast<uint8_t>(u32(rule, "Rack", 0) * 32u + u32(rule, "Slot", 0));
+    put_u16(e + 12, u32(find, rule, "PLC_Port", 0));
+    e[19] = code_of(PLC_Types, find(rule, "PLC_Type"), 0);
+    e[26] = static_cast<uint8_t>(u32(find, rule, "Rack", 0) * 32u + u32(find, rule, "Slot", 0));
 
     e[20] = 1;
     e[27] = 1;
-    if (const pugi::xml_attribute t = rule.attribute("Data_Type")) {
+    if (const pugi::xml_attribute t = find(rule, "Data_Type")) {
         for (const DataType& d : Data_Types) {
             if (std::string_view(t.value()) == d.text) {
                 e[20] = d.code;
@@ -80,27 +81,27 @@ void fill_entry(uint8_t* e, pugi::xml_node rule, bool write_rule) {
         }
     }
     if (e[20] == String_Code)
-        e[27] = static_cast<uint8_t>(number(rule, "String_Len", 0));
+        e[27] = static_cast<uint8_t>(number(find, rule, "String_Len", 0));
 
-    e[21] = code_of(Data_Identifiers, rule.attribute("Data_Identifier"), 8);
-    put_u16(e + 10, u32(rule, "DB_Number", 0));
-    e[25] = code_of(PLC_Areas, rule.attribute("PLC_Area"), 0x80);
-    put_u16(e + 8, u32(rule, "PLC_Add", 0));
-    e[24] = static_cast<uint8_t>(number(rule, "PLC_Bit", 0));
-    put_u32(e + 4, u32(rule, "PollTime", 1000));
+    e[21] = code_of(Data_Identifiers, find(rule, "Data_Identifier"), 8);
+    put_u16(e + 10, u32(find, rule, "DB_Number", 0));
+    e[25] = code_of(PLC_Areas, find(rule, "PLC_Area"), 0x80);
+    put_u16(e + 8, u32(find, rule, "PLC_Add", 0));
+    e[24] = static_cast<uint8_t>(number(find, rule, "PLC_Bit", 0));
+    put_u32(e + 4, u32(find, rule, "PollTime", 1000));
 
     uint8_t options = write_rule ? S7_Write_Rule : 0;
     if (write_rule) {
-        if (flag(rule, "OnChange"))
+        if (flag(find, rule, "OnChange"))
             options |= S7_On_Change;
-        if (flag(rule, "OnCMD"))
+        if (flag(find, rule, "OnCMD"))
             options |= S7_On_CMD;
     }
-    put_u16(e + 14, u32(rule, "Position", 0));
-    e[18] = static_cast<uint8_t>(number(rule, "Bit", 0));
-    if (flag(rule, "Swap"))
+    put_u16(e + 14, u32(find, rule, "Position", 0));
+    e[18] = static_cast<uint8_t>(number(find, rule, "Bit", 0));
+    if (flag(find, rule, "Swap"))
         options |= S7_Swap;
-    if (flag(rule, "SwapWord"))
+    if (flag(find, rule, "SwapWord"))
         options |= S7_Swap_Word;
     e[23] = options;
 }
@@ -112,6 +113,7 @@ uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table) {
     if (!load_xml_file(doc, file))
         return 0;
     const pugi::xml_node root = root_element(doc);
+    AttributeLookup find;
     uint32_t index = 0;
     for (const bool write_rules : {false, true}) {
         const pugi::xml_node section = root.child(write_rules ? "S7_Protocol_Write" : "S7_Protocol_Read");
@@ -120,10 +122,10 @@ uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table) {
             if (rule.type() != pugi::node_element)
                 continue;
             // Files of older versions carry no Enable; the S7comm window loads such a rule as enabled.
-            const pugi::xml_attribute enable = rule.attribute("Enable");
+            const pugi::xml_attribute enable = find(rule, "Enable");
             if (enable && std::string_view(enable.value()) != "Y")
                 continue;
-            fill_entry(table.data() + index * S7_Entry_Size, rule, write_rules);
+            fill_entry(find, table.data() + index * S7_Entry_Size, rule, write_rules);
             ++index;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/Error.h"
+#include "core/common/Xml.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -18,6 +19,8 @@ struct GatewayXmlPlace {
     size_t device = 0; // 1-based position among the device elements; 0: not inside a device
     const char* rules = nullptr;
     size_t rule = 0;
+    // Lookups on one element go on where the previous one ended (see AttributeLookup).
+    mutable AttributeLookup lookup;
 
     [[noreturn]] void fail(const std::string& what) const {
         std::string where = "File " + file.string();
@@ -34,7 +37,7 @@ struct GatewayXmlPlace {
         return n;
     }
     std::string_view attribute(pugi::xml_node node, const char* name) const {
-        const pugi::xml_attribute a = node.attribute(name);
+        const pugi::xml_attribute a = lookup(node, name);
         if (!a)
             fail(std::string("attribute \"") + name + "\" is missing");
         return a.value();

@@ -36,7 +36,7 @@ struct Place : GatewayXmlPlace {
     std::string required(pugi::xml_node node, const char* name) const { return std::string(attribute(node, name)); }
     bool required_yes(pugi::xml_node node, const char* name) const { return is_yes(required(node, name)); }
 
-    static std::string optional(pugi::xml_node node, const char* name) { return node.attribute(name).value(); }
+    std::string optional(pugi::xml_node node, const char* name) const { return lookup(node, name).value(); }
     static bool is_yes(std::string_view text) { return to_upper_ascii(trim_view(text)) == "Y"; }
 };
 
@@ -50,10 +50,10 @@ pugi::xml_node next_element(pugi::xml_node n) {
 void read_uplink(pugi::xml_node e, const Place& at, TRuleLoRa& r) {
     r.FEnable = at.required_yes(e, "Enable");
     r.FPort = at.required(e, "Port");
-    r.FStartTest = Place::optional(e, "StartTest");
-    r.FLenTest = Place::optional(e, "LenTest");
-    r.FHexTest = Place::is_yes(Place::optional(e, "HexTest"));
-    r.FValueTest = Place::optional(e, "ValueTest");
+    r.FStartTest = at.optional(e, "StartTest");
+    r.FLenTest = at.optional(e, "LenTest");
+    r.FHexTest = Place::is_yes(at.optional(e, "HexTest"));
+    r.FValueTest = at.optional(e, "ValueTest");
     r.FStartBit = at.required(e, "StartBit");
     r.FNumBits = at.required(e, "NumberBits");
     r.FPosBit = at.required(e, "PositionBit");
@@ -94,7 +94,7 @@ void read_rules(pugi::xml_node list, bool downlink, Place& at, std::vector<TRule
 
 void read_device(pugi::xml_node e, Place& at, TDeviceLoRa& d, LoRaWANLoadResult& result) {
     // Exactly "Y": unlike the rules, a device's flag is neither trimmed nor case-folded.
-    d.FEnable = Place::optional(e, "Enable") == "Y";
+    d.FEnable = at.optional(e, "Enable") == "Y";
     d.FDeviceEUI = at.required(e, "DeviceEUI");
     d.FJoinEUI = at.required(e, "JoinEUI");
     d.FDeviceName = at.required(e, "DeviceName");
@@ -103,9 +103,9 @@ void read_device(pugi::xml_node e, Place& at, TDeviceLoRa& d, LoRaWANLoadResult&
     d.FAppSessKey = at.required(e, "ApplicationSessionKey");
     d.FAppKey = at.required(e, "ApplicationKey");
     d.FDevAdd = at.required(e, "DeviceAddress");
-    d.FClassLoRa = Place::optional(e, "Class");
-    d.FDiagTimeOut = Place::optional(e, "DiagTimeOut");
-    d.FRX2Datarate = Place::optional(e, "RX2_Datarate");
+    d.FClassLoRa = at.optional(e, "Class");
+    d.FDiagTimeOut = at.optional(e, "DiagTimeOut");
+    d.FRX2Datarate = at.optional(e, "RX2_Datarate");
     d.FMnemonic = at.required(e, "Mnemonic");
     const pugi::xml_node rules = at.child(e, "LoRaWAN_Rules");
     const pugi::xml_node up = at.child(rules, "LoRaWAN_UpLink_Rules");

@@ -20,6 +20,8 @@ TEST(WholeNumber, AcceptsAndRejectsPerTheReadingRules) {
         {"1 2", NaN},        {"++1", NaN},         {"$G", NaN},         {"2147483647", 2147483647},
         {"2147483648", NaN}, {"-2147483648", std::numeric_limits<int32_t>::min()},
         {"-2147483649", NaN}, {"$7FFFFFFF", 2147483647}, {"$80000000", NaN}, {"12a", NaN},
+        {"999999999", 999999999}, {"1000000000", 1000000000}, {"4294967296", NaN}, {"12345678x", NaN},
+        {"0000000000000000000012", 12}, {"99999999999999999999", NaN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -34,6 +36,9 @@ TEST(WholeNumber, SixtyFourBitRange) {
     EXPECT_EQ(read_whole_number64("9223372036854775808", -1), -1);
     EXPECT_EQ(read_whole_number64("$FFFFFFFF", -1), 4294967295LL);
     EXPECT_EQ(read_whole_number64("1 ", -5), -5);
+    EXPECT_EQ(read_whole_number64("999999999999999999", -1), 999999999999999999LL);
+    EXPECT_EQ(read_whole_number64("18446744073709551616", -1), -1);
+    EXPECT_EQ(read_whole_number64("$10000000000000000", -1), -1);
 }
 
 TEST(IpAddress, SplitTrimsEveryPartAndNeedsFourNumbersInRange) {
