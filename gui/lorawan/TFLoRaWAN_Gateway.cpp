@@ -19,12 +19,15 @@
 #include <vector>
 
 #include "gui/common/MessageBox.h"
+#include "gui/common/RowWarnings.h"
 #include "gui/common/RuleTableView.h"
 #include "core/common/Text.h"
+#include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
+#include "core/lorawan/LoRaWAN_Warnings.h"
 #include "core/shell/AppValues.h"
 #include "gui/common/GuiContext.h"
 
@@ -33,6 +36,10 @@ namespace {
 
 // Questions before Delete Row, per table (Grid_Devices, Grid_Uplink, Grid_Downlink).
 constexpr int Delete_Question[] = {3346, 3347, 3348};
+
+// The bank-2 figure over 90 %.
+const QColor Warning_Colour(0xC0, 0x39, 0x2B);
+constexpr int Msg_Bank2_Hint = 5572;
 
 // Follows the reading error of a file that could only be read in part.
 constexpr int Msg_File_Read_In_Part = 5522;
@@ -135,15 +142,23 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     Btn_PasteRow = make_button(this, "Btn_PasteRow");
     P_Button = new QFrame(this);
     P_Button->setObjectName("P_Button");
+    L_Bank2 = make_label(P_Button, "L_Bank2");
     auto* buttons = new QHBoxLayout(P_Button);
     buttons->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
         b->setParent(P_Button);
         b->setMinimumWidth(110);
-        if (b == Btn_OK)
+        if (b == Btn_OK) {
+            buttons->addSpacing(16);
+            buttons->addWidget(L_Bank2);
             buttons->addStretch(1);
+        }
         buttons->addWidget(b);
     }
+    bank2_timer_ = new QTimer(this);
+    bank2_timer_->setSingleShot(true);
+    bank2_timer_->setInterval(150);
+    connect(bank2_timer_, &QTimer::timeout, this, &TFLoRaWAN_Gateway::Update_Bank2);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
@@ -173,6 +188,12 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
                 if (!opening_ && first == last && first.column() == dev_col::ActMethod)
                     ASG_LoRaWAN_Device_ListComboChange(first.row() + 1);
             });
+    // Every change of a table, edits and row operations alike, comes as changed data.
+    for (RuleTableView* view : {ASG_LoRaWAN_Device_List, ACG_LoRaWAN_Uplink, ACG_LoRaWAN_Downlink})
+        connect(view->rule_model(), &QAbstractItemModel::dataChanged, this, [this] {
+            if (!opening_)
+                bank2_timer_->start();
+        });
 
     Set_Lang();
     Init_Table();
@@ -186,6 +207,8 @@ TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() {
     qApp->disconnect(this);
     ASG_LoRaWAN_Device_List->selectionModel()->disconnect(this);
     ASG_LoRaWAN_Device_List->rule_model()->disconnect(this);
+    ACG_LoRaWAN_Uplink->rule_model()->disconnect(this);
+    ACG_LoRaWAN_Downlink->rule_model()->disconnect(this);
     delete Splitter1;
 }
 
@@ -232,6 +255,9 @@ void TFLoRaWAN_Gateway::Set_Lang() {
     }
     LLoRaWAN_Device_List_Title->setText(ctx_.text(5414));
     LLoRaWAN_Rules_List_Title->setText(ctx_.text(5415));
+    L_Bank2->setToolTip(ctx_.text(Msg_Bank2_Hint));
+    L_Bank2->setAccessibleDescription(ctx_.text(Msg_Bank2_Hint));
+    show_bank2();
     // The first page is captioned "Uplink Rules" whichever table it holds (end-node mode swaps them).
     PC_LoRaWAN_Device_Rules_List->setTabText(0, ctx_.text(5416));
     PC_LoRaWAN_Device_Rules_List->setTabText(1, ctx_.text(5417));
@@ -287,6 +313,8 @@ void TFLoRaWAN_Gateway::FormShow() {
     Last_Grid_ = Grid_Devices;
     copy_flags_.clear();
     opening_ = false;
+    bank2_.reset();
+    measure_bank2();
     // Start in the device table (end-node mode: in the first rule table), whichever table had the focus when
     // the window was last closed.
     view_of(ModeMaster_ ? Grid_Devices : current_grid())->setFocus(Qt::OtherFocusReason);
@@ -448,6 +476,8 @@ void TFLoRaWAN_Gateway::Btn_OKClick() {
         MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
         return;
     }
+    if (!Confirm_Warnings())
+        return;
     try {
         save_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, DeviceList_);
     } catch (const std::exception& e) {
@@ -455,6 +485,65 @@ void TFLoRaWAN_Gateway::Btn_OKClick() {
         return;
     }
     accept();
+}
+
+bool TFLoRaWAN_Gateway::Confirm_Warnings() {
+    std::vector<RowWarning> warnings = LoRaWAN_Warnings(DeviceList_, ModeMaster_);
+    if (const std::optional<size_t> size = bank2_size())
+        if (std::optional<RowWarning> bank = BankUsage{*size}.warning())
+            warnings.push_back(std::move(*bank));
+    if (Confirm_Row_Warnings(this, warnings, ctx_.table))
+        return true;
+    Show_Warned_Cell(warnings.front());
+    return false;
+}
+
+void TFLoRaWAN_Gateway::Show_Warned_Cell(const RowWarning& warning) {
+    if (warning.row == 0)
+        return;
+    if (warning.table == Warn_Devices) {
+        ASG_LoRaWAN_Device_List->set_current_cell(warning.row, warning.column);
+        ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A rule: its device first, whose selection fills the rule tables, then the rule on its page.
+    if (ModeMaster_)
+        ASG_LoRaWAN_Device_List->set_current_cell(warning.owner, dev_col::DeviceEUI);
+    PC_LoRaWAN_Device_Rules_List->setCurrentWidget(TS_LoRaWAN_Uplink_Rules_List);
+    ACG_LoRaWAN_Uplink->set_current_cell(warning.row, warning.column);
+    ACG_LoRaWAN_Uplink->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<size_t> TFLoRaWAN_Gateway::bank2_size() {
+    try {
+        return Bank2_Size({ctx_.app.File_ParGen, ctx_.app.File_S7_Protocol, ctx_.app.File_LoRaWAN_Gateway},
+                          DeviceList_);
+    } catch (const std::exception&) {
+        // A number being typed, or a file the compiler cannot read: the figure waits for the next change.
+        return std::nullopt;
+    }
+}
+
+void TFLoRaWAN_Gateway::Update_Bank2() {
+    if (!isVisible())
+        return;
+    // The table being edited goes into the list as leaving it would, without closing an open editor.
+    Grid_Exit(current_grid());
+    measure_bank2();
+}
+
+void TFLoRaWAN_Gateway::measure_bank2() {
+    if (const std::optional<size_t> size = bank2_size())
+        bank2_ = BankUsage{*size};
+    show_bank2();
+}
+
+void TFLoRaWAN_Gateway::show_bank2() {
+    L_Bank2->setText(bank2_ ? QString::fromStdString(bank2_->label(ctx_.table)) : QString());
+    QPalette pal = L_Bank2->palette();
+    const bool warn = bank2_ && (bank2_->too_large() || bank2_->nearly_full());
+    pal.setColor(QPalette::WindowText, warn ? Warning_Colour : palette().color(QPalette::WindowText));
+    L_Bank2->setPalette(pal);
 }
 
 void TFLoRaWAN_Gateway::Btn_DelRowClick() {

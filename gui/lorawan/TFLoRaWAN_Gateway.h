@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <optional>
+
+#include "core/common/RowWarning.h"
 #include "core/common/RuleGrid.h"
+#include "core/compiler/BankUsage.h"
 #include "gui/common/WindowParts.h"
 #include "core/lorawan/DeviceLoRa.h"
 
@@ -12,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 
 namespace tessera::gui {
 
@@ -54,6 +59,8 @@ public:
     QPushButton* Btn_InsRow;
     QPushButton* Btn_CopyRow;
     QPushButton* Btn_PasteRow;
+    // Beside the buttons: how much of bank 2 the configuration takes with the tables as they are.
+    QLabel* L_Bank2;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +77,15 @@ private:
     void focus_changed(QWidget* old, QWidget* now);
 
     void Btn_OKClick();
+    // OK's step after the check: the warnings between rows and about bank 2, Yes to save anyway. On No the
+    // first warned cell is selected and false returned.
+    bool Confirm_Warnings();
+    void Show_Warned_Cell(const RowWarning& warning);
+    // Bank 2 of the devices as the tables hold them; nothing when the compiler cannot read them yet.
+    std::optional<size_t> bank2_size();
+    void Update_Bank2();
+    void measure_bank2();
+    void show_bank2();
     void Btn_DelRowClick();
     void Btn_InsRowClick();
     void Btn_CopyRowClick();
@@ -102,6 +118,9 @@ private:
     QStringList Hint_Downlink;
     // Set while the opening sequence rebuilds the tables, when no table may be taken into the list.
     bool opening_ = false;
+    // Gathers the edits of a moment into one new bank-2 figure.
+    QTimer* bank2_timer_;
+    std::optional<BankUsage> bank2_;
 };
 
 } // namespace tessera::gui

@@ -8,7 +8,9 @@
 
 #include "gui/common/ErrorReport.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/RowWarnings.h"
 #include "core/s7/S7Check.h"
+#include "core/s7/S7Warnings.h"
 #include "core/shell/AppValues.h"
 #include "gui/common/GuiContext.h"
 
@@ -199,7 +201,7 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
 }
 
 void TFS7_Protocol_Set_Access::Btn_OKClick() {
-    if (!Controllo_dati())
+    if (!Controllo_dati() || !Confirm_Warnings())
         return;
     try {
         save_s7_protocol(tables_, ctx_.app.File_S7_Protocol);
@@ -208,6 +210,18 @@ void TFS7_Protocol_Set_Access::Btn_OKClick() {
         return;
     }
     accept();
+}
+
+bool TFS7_Protocol_Set_Access::Confirm_Warnings() {
+    const std::vector<RowWarning> warnings = S7_Warnings(tables_);
+    if (Confirm_Row_Warnings(this, warnings, ctx_.table))
+        return true;
+    const RowWarning& first = warnings.front();
+    RuleTableView* table = first.table == Warn_S7_Write ? ACG_S7_Write : ACG_S7_Read;
+    PC_S7_Protocol->setCurrentWidget(first.table == Warn_S7_Write ? TS_S7_Write : TS_S7_Read);
+    table->set_current_cell(first.row, first.column);
+    table->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TFS7_Protocol_Set_Access::Btn_InsRowClick() {

@@ -23,6 +23,9 @@ public:
 
     void Set_Lang();
     bool Controllo_dati();
+    // OK's step after the check: the overlapping rules in one question, Yes to save anyway. On No the first
+    // warned cell is selected and false returned.
+    bool Confirm_Warnings();
 
     enum Table { Read = 0, Write = 1 };
     bool Do_Copy_In_Read() const { return copy_flags_.copied(Read); }

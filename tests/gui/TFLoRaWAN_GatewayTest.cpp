@@ -19,6 +19,7 @@
 #include "GuiTestSupport.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RuleTableView.h"
+#include "core/compiler/BankUsage.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
@@ -42,7 +43,7 @@ TDeviceLoRa abp_device(const std::string& eui, const std::string& name) {
     d.FActMethod = Act_Meth_ABP;
     d.FNetSessKey = Key_A;
     d.FAppSessKey = Key_B;
-    d.FDevAdd = "26011BDA";
+    d.FDevAdd = "260" + eui.substr(eui.size() - 5); // an address of its own
     d.FClassLoRa = "A";
     d.FDiagTimeOut = "60000";
     d.FMnemonic = name;
@@ -66,6 +67,7 @@ LoRaWANDeviceList three_devices() {
     for (int i = 0; i < 3; ++i) {
         list[i] = abp_device("00112233445566" + std::to_string(70 + i), names[i]);
         list[i].UpLinkRules.push_back(rule("10", std::string("up ") + names[i]));
+        list[i].UpLinkRules.back().FPosBit = std::to_string(2 * i); // bytes of its own
         list[i].DownLinkRules.push_back(rule("20", std::string("down ") + names[i]));
     }
     return list;
@@ -390,6 +392,59 @@ TEST_F(TFLoRaWAN_GatewayTest, OnlyTheFirstFaultyDeviceIsReportedAndNothingIsWrit
     EXPECT_EQ(MessageBox::shown()[0].text, "Error Device 2!! Join EUI must have 8 bytes (16 characters)");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(read_text(file()), before);
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, DuplicateDeviceEuiIsAWarningThatNoLeadsToAndYesSavesAnyway) {
+    save(three_devices());
+    open();
+    type(devices(), 3, dev_col::DeviceEUI, QString::fromStdString(window->DeviceList()[0].FDeviceEUI));
+    const std::string before = read_text(file());
+
+    MessageBox::queue_answer(false);
+    press(window->Btn_OK);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Question);
+    EXPECT_EQ(MessageBox::shown()[0].text,
+              "Warning Device 3!! Device EUI 0011223344556670 is also used by Device 1\n\n"
+              "Save anyway? Yes saves the table as it is, No goes back to the first warned cell.");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(read_text(file()), before);
+    EXPECT_EQ(devices()->currentIndex(), cell(devices(), 3, dev_col::DeviceEUI));
+    EXPECT_TRUE(devices()->hasFocus());
+
+    MessageBox::clear();
+    MessageBox::queue_answer(true);
+    press(window->Btn_OK);
+    EXPECT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(read_text(file()), lorawan_gateway_xml(window->DeviceList()));
+    EXPECT_EQ(window->DeviceList()[2].FDeviceEUI, window->DeviceList()[0].FDeviceEUI);
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, Bank2FigureShowsWhatTheCompilerWouldWriteAndFollowsTheRules) {
+    save(three_devices());
+    open();
+    const auto expected = [this](const LoRaWANDeviceList& list) {
+        const ProjectFiles files{ctx.app.File_ParGen, ctx.app.File_S7_Protocol, ctx.app.File_LoRaWAN_Gateway};
+        return QString::fromStdString(BankUsage{Bank2_Size(files, list)}.label(ctx.table));
+    };
+    ConfigurationCompiler compiler;
+    compiler.Compile_Configuration(ProjectFiles::In_Folder(dir.path().toStdString()));
+    EXPECT_EQ(window->L_Bank2->text(), QString::fromStdString(BankUsage{compiler.Bank2().size()}.label(ctx.table)));
+    EXPECT_TRUE(window->L_Bank2->text().startsWith("Bank 2: ")) << window->L_Bank2->text().toStdString();
+
+    // A second uplink rule on device 1, typed cell by cell: the figure grows by one rule.
+    click(devices(), 1, dev_col::DeviceName);
+    window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Uplink_Rules_List);
+    for (const auto& [col, value] : {std::pair{up_col::Port, "7"}, std::pair{up_col::StartByte, "0"},
+                                     std::pair{up_col::NumberBytes, "1"}, std::pair{up_col::PositionByte, "40"}})
+        type(uplink(), 2, col, value);
+    LoRaWANDeviceList grown = three_devices();
+    grown[0].UpLinkRules.push_back(rule("7", ""));
+    grown[0].UpLinkRules.back().FNumBits = "1";
+    grown[0].UpLinkRules.back().FPosBit = "40";
+    EXPECT_TRUE(test::wait_until([&] { return window->L_Bank2->text() == expected(grown); }))
+        << window->L_Bank2->text().toStdString();
 }
 
 std::string many(const std::string& element, int count) {

@@ -38,6 +38,8 @@ void put_rule(RuleGrid& table, int row, int host, bool write) {
                                                  "N",
                                                  "rule"};
     std::vector<std::string> cells = read_cells;
+    // Rules of one table on bytes of their own, so that OK has no overlap to warn about.
+    cells[14] = std::to_string(2 * (row - 1));
     if (write)
         cells.insert(cells.begin() + 14, {"Y", "N"});
     for (size_t c = 0; c < cells.size(); ++c)
@@ -160,6 +162,28 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
             window->reject();
         }
     }
+}
+
+TEST_F(TFS7Test, OverlappingWriteRulesAskBeforeSavingAndNoShowsTheSecond) {
+    write_file(1, 2);
+    S7Tables t;
+    load_s7_protocol(file(), t);
+    t.write.set_text(2, S7_PLC_Address, t.write.text(1, S7_PLC_Address));
+    t.write.set_text(2, S7_PLC_Add, "1");
+    save_s7_protocol(t, file());
+    const std::string before = test::read_text(file());
+    open();
+    press(window->Btn_OK);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_TRUE(shown()[0].startsWith("Warning row 2!! [S7comm Write] PLC bytes 1 to 2 of 192.168.0.1"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(test::read_text(file()), before);
+    EXPECT_EQ(window->current_table(), window->ACG_S7_Write);
+    EXPECT_EQ(window->ACG_S7_Write->currentIndex(), window->ACG_S7_Write->rule_model()->index(1, S7_PLC_Add));
+
+    MessageBox::queue_answer(true);
+    press(window->Btn_OK);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
 TEST_F(TFS7Test, CellEditsReachTheFileAndCancelDropsThem) {
