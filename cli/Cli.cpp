@@ -12,7 +12,9 @@ struct Command {
 };
 
 constexpr Command Commands[] = {
-    {"language", "language export [--workspace DIR] [--language NAME]   print the string table as a language file",
+    {"language",
+     "language export [--workspace DIR] [--language NAME]   print the string table as a language file\n"
+     "  language check FILE [--against English.lng]      list what a translation lacks or gets wrong",
      cmd_language},
     {"new", "new NAME --workspace DIR                 create a configuration under DIR/PROJECTS", cmd_new},
     {"validate", "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",

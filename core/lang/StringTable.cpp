@@ -25,7 +25,27 @@ size_t last_char_length(std::string_view text) {
     return n;
 }
 
-// One language-file line: the entry it sets and the text, or false when the line is skipped.
+bool file_exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+void append_args(std::string& out, std::string_view pattern, auto begin, auto end) {
+    out.reserve(pattern.size());
+    size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'd' || pattern[i + 1] == 's') &&
+            begin != end) {
+            out += *begin++;
+            i += 2;
+        } else {
+            out += pattern[i++];
+        }
+    }
+}
+
+} // namespace
+
 bool parse_lng_line(std::string_view raw, int& index, std::string& value) {
     const std::string_view line = trim_view(raw);
     if (line.substr(0, 3) != "STR")
@@ -59,27 +79,6 @@ bool parse_lng_line(std::string_view raw, int& index, std::string& value) {
     return true;
 }
 
-bool file_exists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-void append_args(std::string& out, std::string_view pattern, auto begin, auto end) {
-    out.reserve(pattern.size());
-    size_t i = 0;
-    while (i < pattern.size()) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'd' || pattern[i + 1] == 's') &&
-            begin != end) {
-            out += *begin++;
-            i += 2;
-        } else {
-            out += pattern[i++];
-        }
-    }
-}
-
-} // namespace
-
 void StringTable::Build_Default_Strings() {
     entries_.assign(Size, Filler_Text);
     for (const DefaultString& d : default_strings())
@@ -99,12 +98,23 @@ void StringTable::Read_Lng_File(const std::filesystem::path& file) {
 void StringTable::apply_lng_bytes(std::string_view bytes) {
     if (entries_.size() != Size)
         Build_Default_Strings();
+    LngEntries entries = read_lng_entries(bytes);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries.present[i])
+            entries_[i] = std::move(entries.text[i]);
+}
+
+LngEntries read_lng_entries(std::string_view bytes) {
+    LngEntries entries{std::vector<std::string>(StringTable::Size), std::vector<bool>(StringTable::Size, false)};
     const std::string text = decode_text_file(bytes);
     int index = 0;
     std::string value;
     for (const std::string_view line : split_lines(text))
-        if (parse_lng_line(line, index, value))
-            entries_[static_cast<size_t>(index)] = value;
+        if (parse_lng_line(line, index, value)) {
+            entries.text[static_cast<size_t>(index)] = value;
+            entries.present[static_cast<size_t>(index)] = true;
+        }
+    return entries;
 }
 
 const std::string& StringTable::text(int index) const {

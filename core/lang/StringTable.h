@@ -32,6 +32,17 @@ private:
     std::vector<std::string> entries_;
 };
 
+// One language-file line as Read_Lng_File reads it: the entry it sets and its text, or false when the line is
+// skipped.
+bool parse_lng_line(std::string_view line, int& index, std::string& value);
+
+// The entries a language file sets, read by the rules of Read_Lng_File: entry i holds its text, or is absent.
+struct LngEntries {
+    std::vector<std::string> text;
+    std::vector<bool> present;
+};
+LngEntries read_lng_entries(std::string_view bytes);
+
 // Build_Default_Strings, then LANGUAGE/<language>.lng; when that file is missing, `language` becomes
 // "English" and LANGUAGE/English.lng is applied when it exists.
 void Load_Language(StringTable& table, const std::filesystem::path& dir_language, std::string& language);

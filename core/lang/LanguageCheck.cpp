@@ -1,0 +1,152 @@
+#include "core/lang/LanguageCheck.h"
+
+#include "core/common/Text.h"
+#include "core/lang/StringTable.h"
+#include "core/lang/TextDecoding.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tessera {
+namespace {
+
+constexpr std::string_view Pilcrow = "\xC2\xB6";
+constexpr std::string_view Comment_Mark = "/#/";
+// Line breaks a text can hold without ending the file's line; a window would show them as a second line.
+constexpr std::string_view Unicode_Breaks[] = {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+
+struct RawLine {
+    std::string_view text;
+    bool lone_cr; // ended by a CR alone in a file whose other lines end with LF
+};
+
+// The file's lines as the reader splits them, remembering where a lone CR did the splitting.
+std::vector<RawLine> raw_lines(std::string_view text) {
+    const bool has_lf = text.find('\n') != std::string_view::npos;
+    std::vector<RawLine> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        lines.push_back({text.substr(start, i - start), has_lf && c == '\r' && !crlf});
+        i += crlf ? 2 : 1;
+        start = i;
+    }
+    if (start < text.size())
+        lines.push_back({text.substr(start), false});
+    return lines;
+}
+
+size_t code_points(std::string_view text) {
+    size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+bool blank(std::string_view text) { return trim_view(text).empty(); }
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string joined(const std::vector<std::string>& items) {
+    if (items.empty())
+        return "none";
+    std::string out;
+    for (const std::string& s : items)
+        out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
+// Why the written value of a line does not reach the table whole; empty when it does.
+std::string unholdable_reason(std::string_view line, bool lone_cr) {
+    std::string_view value = trim_view(line.substr(line.find('=') + 1));
+    if (lone_cr)
+        return "a line break (a lone carriage return) ends the text; what follows it is read as another line";
+    for (const std::string_view brk : Unicode_Breaks)
+        if (value.find(brk) != std::string_view::npos)
+            return "the text holds a line break";
+    if (value.find(Comment_Mark) != std::string_view::npos)
+        return "\"/#/\" starts a comment; the text after it is dropped";
+    if (value.substr(0, Pilcrow.size()) == Pilcrow)
+        value.remove_prefix(Pilcrow.size());
+    const size_t pilcrow = value.find(Pilcrow);
+    if (pilcrow != std::string_view::npos && pilcrow + Pilcrow.size() != value.size())
+        return "a pilcrow inside the text ends it; " + in_quotes(value.substr(pilcrow + Pilcrow.size())) +
+               " is dropped";
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> placeholders_of(std::string_view text) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && (text[i + 1] == 'd' || text[i + 1] == 's')) {
+            found.emplace_back(text.substr(i, 2));
+            ++i;
+        }
+    return found;
+}
+
+std::vector<LanguageFinding> check_language_file(std::string_view bytes, const std::vector<std::string>& english) {
+    using Kind = LanguageFinding::Kind;
+    struct Entry {
+        std::string text;
+        int line;
+        std::string unholdable;
+    };
+    // Later lines win, as when the file is loaded.
+    std::map<int, Entry> file;
+    const std::string decoded = decode_text_file(bytes);
+    const std::vector<RawLine> lines = raw_lines(decoded);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        int index = 0;
+        std::string value;
+        if (parse_lng_line(lines[n].text, index, value))
+            file[index] = {value, static_cast<int>(n + 1), unholdable_reason(lines[n].text, lines[n].lone_cr)};
+    }
+
+    std::vector<LanguageFinding> findings;
+    const int size = std::min(static_cast<int>(english.size()), StringTable::Size);
+    for (int i = 0; i < size; ++i) {
+        const std::string& en = english[static_cast<size_t>(i)];
+        const auto it = file.find(i);
+        if (it == file.end()) {
+            if (!blank(en))
+                findings.push_back({Kind::Missing, i, 0, "missing; English " + in_quotes(en)});
+            continue;
+        }
+        const Entry& e = it->second;
+        if (!e.unholdable.empty())
+            findings.push_back({Kind::Unholdable, i, e.line, e.unholdable});
+        if (blank(en)) {
+            if (!blank(e.text))
+                findings.push_back({Kind::Unexpected, i, e.line, "English leaves this entry empty; the file has " +
+                                                                     in_quotes(e.text)});
+            continue;
+        }
+        if (blank(e.text)) {
+            findings.push_back({Kind::Missing, i, e.line, "empty; English " + in_quotes(en)});
+            continue;
+        }
+        const std::vector<std::string> want = placeholders_of(en);
+        const std::vector<std::string> have = placeholders_of(e.text);
+        if (want != have)
+            findings.push_back({Kind::Placeholders, i, e.line,
+                                "place-holders differ: English " + joined(want) + ", the file " + joined(have)});
+        const size_t en_len = code_points(en);
+        const size_t len = code_points(e.text);
+        if (len > 2 * en_len && len > 20)
+            findings.push_back({Kind::Long, i, e.line,
+                                std::to_string(len) + " characters against English " + std::to_string(en_len) +
+                                    "; likely to be cut in the window"});
+    }
+    return findings;
+}
+
+} // namespace tessera
