@@ -58,7 +58,9 @@ int check_language(const ParsedArgs& args, std::ostream& out) {
     int problems = 0;
     int warnings = 0;
     for (const LanguageFinding& f : findings) {
-        out << file << ": STR" << f.index;
+        out << file;
+        if (f.index >= 0)
+            out << ": STR" << f.index;
         if (f.line > 0)
             out << " (line " << f.line << ")";
         out << (f.is_warning() ? ": warning: " : ": ") << f.message << '\n';

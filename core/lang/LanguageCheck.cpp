@@ -49,6 +49,27 @@ size_t code_points(std::string_view text) {
     return n;
 }
 
+// Bytes that only UTF-8 explains: some beyond ASCII, every sequence well formed.
+bool looks_like_utf8(std::string_view bytes) {
+    bool beyond_ascii = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || (n == 2 && c < 0xC2) || i + n > bytes.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        beyond_ascii |= n > 1;
+        i += n;
+    }
+    return beyond_ascii;
+}
+
+bool has_byte_order_mark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 bool blank(std::string_view text) { return trim_view(text).empty(); }
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -112,6 +133,10 @@ std::vector<LanguageFinding> check_language_file(std::string_view bytes, const s
     }
 
     std::vector<LanguageFinding> findings;
+    if (!has_byte_order_mark(bytes) && looks_like_utf8(bytes))
+        findings.push_back({Kind::Encoding, -1, 0,
+                            "no byte-order mark, so the file is read as Windows-1252, but its bytes are UTF-8: "
+                            "save it as UTF-8 with a byte-order mark"});
     const int size = std::min(static_cast<int>(english.size()), StringTable::Size);
     for (int i = 0; i < size; ++i) {
         const std::string& en = english[static_cast<size_t>(i)];

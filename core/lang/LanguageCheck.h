@@ -14,13 +14,14 @@ struct LanguageFinding {
         Placeholders,     // the "%d" / "%s" place-holders differ in number, kind or order
         Unholdable,       // a text the file format cannot carry: line break, pilcrow or "/#/" inside
         Long,             // warning only: likely to be cut in the window
+        Encoding,         // warning only: UTF-8 bytes without a byte-order mark, read as Windows-1252
     };
     Kind kind;
-    int index;
+    int index; // -1 for a finding about the whole file
     int line; // line of the file, 0 when the entry has no line
     std::string message;
 
-    bool is_warning() const { return kind == Kind::Long; }
+    bool is_warning() const { return kind == Kind::Long || kind == Kind::Encoding; }
 };
 
 // Checks a language file's bytes against the English texts (one per string-table entry, a blank-only text counts
