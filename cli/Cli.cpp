@@ -22,6 +22,10 @@ constexpr Command Commands[] = {
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
     {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},
     {"inspect", "inspect FILE [--json]                    show every field of bank1.bin or bank2.bin", cmd_inspect},
+    {"diff",
+     "diff PROJECT_A PROJECT_B [--json]          what differs, field by field (exit 1 when anything does)\n"
+     "  diff --images A B [--json]                 the same for two bank files, or the banks of two folders",
+     cmd_diff},
     {"export",
      "export devices|uplink|downlink|s7-read|s7-write PROJECT_DIR [--out FILE] [--delimiter ';'|','|tab]\n"
      "                                           write a table as CSV",

@@ -30,6 +30,7 @@ int cmd_validate(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_resave(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_compile(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_inspect(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_diff(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_export(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_import(const Args& args, std::ostream& out, std::ostream& err);
 

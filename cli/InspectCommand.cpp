@@ -1,9 +1,9 @@
 #include "Arguments.h"
 #include "Cli.h"
+#include "JsonOutput.h"
 
 #include "core/compiler/BankInspector.h"
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -21,29 +21,12 @@ bool all_scalars(const DumpNode& n) {
     return true;
 }
 
-std::string readable_value(const DumpNode& n) {
-    switch (n.kind) {
-    case DumpNode::Kind::Text:
-        return n.text;
-    case DumpNode::Kind::Bool:
-        return n.flag ? "yes" : "no";
-    case DumpNode::Kind::Number:
-        if (n.hex) {
-            char buf[24];
-            const int len = std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(n.number));
-            return std::string(buf, static_cast<size_t>(len));
-        }
-        return std::to_string(n.number);
-    default:
-        return {};
-    }
-}
 
 void write_readable(std::ostream& out, const DumpNode& node, size_t depth) {
     const std::string indent(depth * 2, ' ');
     for (const DumpNode& c : node.children) {
         if (is_scalar(c)) {
-            out << indent << c.name << ": " << readable_value(c) << '\n';
+            out << indent << c.name << ": " << c.readable_value() << '\n';
         } else if (c.kind == DumpNode::Kind::Array && c.verbatim) {
             out << indent << c.name << ":\n";
             for (const DumpNode& line : c.children)
@@ -51,79 +34,13 @@ void write_readable(std::ostream& out, const DumpNode& node, size_t depth) {
         } else if (c.kind == DumpNode::Kind::Array && all_scalars(c)) {
             out << indent << c.name << ": [";
             for (size_t i = 0; i < c.children.size(); ++i)
-                out << (i > 0 ? ", " : "") << readable_value(c.children[i]);
+                out << (i > 0 ? ", " : "") << c.children[i].readable_value();
             out << "]\n";
         } else {
             out << indent << c.name << ':' << (c.children.empty() ? " none" : "") << '\n';
             write_readable(out, c, depth + 1);
         }
     }
-}
-
-void write_json_string(std::ostream& out, const std::string& s) {
-    out << '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out << "\\\"";
-            break;
-        case '\\':
-            out << "\\\\";
-            break;
-        case '\n':
-            out << "\\n";
-            break;
-        case '\t':
-            out << "\\t";
-            break;
-        case '\r':
-            out << "\\r";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04X", c);
-                out << buf;
-            } else {
-                out << ch;
-            }
-        }
-    }
-    out << '"';
-}
-
-void write_json(std::ostream& out, const DumpNode& n, size_t depth) {
-    switch (n.kind) {
-    case DumpNode::Kind::Text:
-        write_json_string(out, n.text);
-        return;
-    case DumpNode::Kind::Bool:
-        out << (n.flag ? "true" : "false");
-        return;
-    case DumpNode::Kind::Number:
-        out << n.number;
-        return;
-    default:
-        break;
-    }
-    const bool array = n.kind == DumpNode::Kind::Array;
-    if (n.children.empty()) {
-        out << (array ? "[]" : "{}");
-        return;
-    }
-    const std::string inner((depth + 1) * 2, ' ');
-    out << (array ? "[\n" : "{\n");
-    for (size_t i = 0; i < n.children.size(); ++i) {
-        out << inner;
-        if (!array) {
-            write_json_string(out, n.children[i].name);
-            out << ": ";
-        }
-        write_json(out, n.children[i], depth + 1);
-        out << (i + 1 < n.children.size() ? ",\n" : "\n");
-    }
-    out << std::string(depth * 2, ' ') << (array ? ']' : '}');
 }
 
 } // namespace

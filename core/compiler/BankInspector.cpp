@@ -474,6 +474,19 @@ const DumpNode* DumpNode::find(std::string_view path) const {
     return node;
 }
 
+std::string DumpNode::readable_value() const {
+    switch (kind) {
+    case Kind::Text:
+        return text;
+    case Kind::Bool:
+        return flag ? "yes" : "no";
+    case Kind::Number:
+        return hex ? hex_number(number) : std::to_string(number);
+    default:
+        return {};
+    }
+}
+
 DumpNode& DumpNode::add_object(std::string n) {
     DumpNode& c = children.emplace_back();
     c.kind = Kind::Object;

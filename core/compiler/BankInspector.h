@@ -26,6 +26,8 @@ struct DumpNode {
     // A child by a dotted path of names, e.g. "Header.Address_DevList" or "Devices.0.DevEUI" (an array
     // element by its position); nullptr when there is none.
     const DumpNode* find(std::string_view path) const;
+    // A value as the readable dump shows it: the text, "yes"/"no", a number (0x... when `hex`); "" for a group.
+    std::string readable_value() const;
 
     DumpNode& add_object(std::string name);
     DumpNode& add_array(std::string name);
