@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/common/Xml.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RuleTableView.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
@@ -103,6 +104,16 @@ void BM_OpenUntilShown(benchmark::State& state) {
     state.counters["file_bytes"] = double(std::filesystem::file_size(f.ctx.app.File_LoRaWAN_Gateway));
 }
 BENCHMARK(BM_OpenUntilShown)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The floor under opening: parsing the same file into an XML document, nothing else.
+void BM_ParseFileOnly(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(load_xml_file(doc, f.ctx.app.File_LoRaWAN_Gateway));
+    }
+}
+BENCHMARK(BM_ParseFileOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_SwitchSelectedDevice(benchmark::State& state) {
     Fixture f;

@@ -1,0 +1,41 @@
+// The desktop program's start as a whole process, until its main window is first painted, then exit. Built
+// like main.cpp; bench/startup_vs_minimal.sh times it beside minimal_window_process under the same X server.
+// The workspace is TESSERA_BENCH_WORKSPACE, or a fresh temporary folder.
+#include <QApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include "gui/common/ErrorReport.h"
+#include "gui/common/GuiContext.h"
+#include "gui/common/WindowParts.h"
+#include "gui/shell/TFTesseraFirmWare.h"
+
+namespace {
+
+// Ends the event loop at the window's first paint: the moment a user sees it.
+class QuitAtFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tessera::gui::TesseraApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString workspace = qEnvironmentVariableIsSet("TESSERA_BENCH_WORKSPACE")
+                                  ? qEnvironmentVariable("TESSERA_BENCH_WORKSPACE")
+                                  : temporary.path();
+    tessera::gui::GuiContext ctx;
+    ctx.exe_dir = tessera::gui::to_path(workspace);
+    tessera::gui::TFTesseraFirmWare main_window(ctx);
+    QuitAtFirstPaint quit;
+    main_window.installEventFilter(&quit);
+    tessera::gui::centre_on_screen(&main_window);
+    main_window.show();
+    return app.exec();
+}
