@@ -241,6 +241,22 @@ void RuleTableView::jump_from_current() {
         set_current_cell(move.row, move.col);
 }
 
+void RuleTableView::when_first_shown(std::function<void()> work) {
+    if (isVisible())
+        work();
+    else
+        on_first_show_.push_back(std::move(work));
+}
+
+void RuleTableView::showEvent(QShowEvent* event) {
+    // Taken out first: the work may show or hide widgets itself.
+    std::vector<std::function<void()>> work;
+    work.swap(on_first_show_);
+    for (const auto& w : work)
+        w();
+    QTableView::showEvent(event);
+}
+
 void RuleTableView::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && jump_on()) {
         // From an open editor the key arrives here before the editor closes; closeEditor moves then.

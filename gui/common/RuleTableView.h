@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <functional>
+#include <vector>
 
 #include "core/common/RuleGrid.h"
 #include "gui/common/RuleTableModel.h"
@@ -77,7 +81,12 @@ public:
     void commit_open_editor();
     bool editing() const { return state() == QAbstractItemView::EditingState; }
 
+    // Runs `work` when the view is first shown, or at once when it is visible already. For work that measures
+    // texts (column widths): the windows are created at start-up, long before most of them are opened.
+    void when_first_shown(std::function<void()> work);
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -90,6 +99,7 @@ private:
     Behaviours behaviours_;
     RuleTableModel* model_;
     RuleTableDelegate* delegate_;
+    std::vector<std::function<void()>> on_first_show_;
 };
 
 } // namespace tessera::gui

@@ -225,14 +225,17 @@ void TFLoRaWAN_Gateway::Init_Table() {
 }
 
 void TFLoRaWAN_Gateway::fit_columns() {
-    const QFontMetrics fm = fontMetrics();
-    const auto fit = [&fm](RuleTableView* view, std::initializer_list<const char*> samples) {
-        int col = 0;
-        for (const char* sample : samples) {
-            const int title_width = fm.horizontalAdvance(RuleTableModel::to_qt(view->grid().text(0, col))) + 24;
-            const int sample_width = fm.horizontalAdvance(QString::fromUtf8(sample)) + 18;
-            view->setColumnWidth(col++, std::max(title_width, sample_width));
-        }
+    // Measured when each table is first shown: measuring texts is slow, and the window is made at start-up.
+    const auto fit = [this](RuleTableView* view, std::initializer_list<const char*> sample_list) {
+        view->when_first_shown([this, view, samples = std::vector<const char*>(sample_list)] {
+            const QFontMetrics fm = fontMetrics();
+            int col = 0;
+            for (const char* sample : samples) {
+                const int title_width = fm.horizontalAdvance(RuleTableModel::to_qt(view->grid().text(0, col))) + 24;
+                const int sample_width = fm.horizontalAdvance(QString::fromUtf8(sample)) + 18;
+                view->setColumnWidth(col++, std::max(title_width, sample_width));
+            }
+        });
     };
     constexpr const char* Hex16 = "0123456789ABCDEF";
     constexpr const char* Hex32 = "0123456789ABCDEF0123456789ABCDEF";

@@ -91,8 +91,8 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
 
     title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
     Set_Lang();
-    size_columns(ACG_S7_Read);
-    size_columns(ACG_S7_Write);
+    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write})
+        view->when_first_shown([this, view] { size_columns(view); });
 }
 
 TFS7_Protocol_Set_Access::~TFS7_Protocol_Set_Access() {
