@@ -77,6 +77,12 @@ void read_rules(pugi::xml_node list, bool downlink, Place& at, std::vector<TRule
                 LoRaWANLoadResult& result) {
     at.rules = downlink ? "LoRaWAN_DownLink_Rules" : "LoRaWAN_UpLink_Rules";
     at.rule = 0;
+    // Room for every rule at once: growing the list rule by rule moves each rule's texts several times.
+    size_t count = 0;
+    for (pugi::xml_node e = next_element(list.first_child()); e && count < TDeviceLoRa::Max_Rules;
+         e = next_element(e.next_sibling()))
+        ++count;
+    rules.reserve(rules.size() + count);
     for (pugi::xml_node e = next_element(list.first_child()); e; e = next_element(e.next_sibling())) {
         if (static_cast<int>(rules.size()) == TDeviceLoRa::Max_Rules) {
             ++result.rules_not_loaded;
