@@ -205,7 +205,6 @@ constexpr DefaultString Defaults[] = {
     {1564, "No device with Device EUI %s in the table"},
     {1565, "Column %s: \"%s\" is neither Y nor N"},
     {1566, "In end-node mode there is no device table to import into"},
-    {1567, "%d rows written to %s"},
     // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
     {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
     {1581, "... and %d more warnings"},

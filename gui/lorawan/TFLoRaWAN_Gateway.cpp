@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/common/CsvTransfer.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RowWarnings.h"
 #include "gui/common/RuleTableView.h"
@@ -25,6 +26,7 @@
 #include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
 #include "core/lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Csv.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
 #include "core/lorawan/LoRaWAN_Warnings.h"
@@ -140,12 +142,15 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     Btn_InsRow = make_button(this, "Btn_InsRow");
     Btn_CopyRow = make_button(this, "Btn_CopyRow");
     Btn_PasteRow = make_button(this, "Btn_PasteRow");
+    Btn_Import = make_button(this, "Btn_Import");
+    Btn_Export = make_button(this, "Btn_Export");
     P_Button = new QFrame(this);
     P_Button->setObjectName("P_Button");
     L_Bank2 = make_label(P_Button, "L_Bank2");
     auto* buttons = new QHBoxLayout(P_Button);
     buttons->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
+    for (QPushButton* b :
+         {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_Import, Btn_Export, Btn_OK, Btn_Cancel}) {
         b->setParent(P_Button);
         b->setMinimumWidth(110);
         if (b == Btn_OK) {
@@ -176,6 +181,8 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     connect(Btn_InsRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_InsRowClick);
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
+    connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
+    connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::focus_changed);
     connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!opening_)
@@ -256,6 +263,10 @@ void TFLoRaWAN_Gateway::Set_Lang() {
         button->setText(ctx_.text(index));
         button->setToolTip(ctx_.text(index + 6));
     }
+    Btn_Import->setText(ctx_.text(5545));
+    Btn_Import->setToolTip(ctx_.text(5547));
+    Btn_Export->setText(ctx_.text(5546));
+    Btn_Export->setToolTip(ctx_.text(5548));
     LLoRaWAN_Device_List_Title->setText(ctx_.text(5414));
     LLoRaWAN_Rules_List_Title->setText(ctx_.text(5415));
     L_Bank2->setToolTip(ctx_.text(Msg_Bank2_Hint));
@@ -597,6 +608,51 @@ void TFLoRaWAN_Gateway::Btn_PasteRowClick() {
     // A pasted device keeps the rules it had; the rule tables show them again.
     if (grid == Grid_Devices)
         Show_Rules_Data();
+}
+
+namespace {
+
+LoRaWANCsvTable csv_table_of(int grid) {
+    switch (grid) {
+    case TFLoRaWAN_Gateway::Grid_Devices:
+        return LoRaWANCsvTable::Devices;
+    case TFLoRaWAN_Gateway::Grid_Uplink:
+        return LoRaWANCsvTable::Uplink;
+    default:
+        return LoRaWANCsvTable::Downlink;
+    }
+}
+
+} // namespace
+
+QString TFLoRaWAN_Gateway::caption_of(int grid) const {
+    if (grid == Grid_Devices)
+        return LLoRaWAN_Device_List_Title->text();
+    QWidget* page = grid == Grid_Uplink ? TS_LoRaWAN_Uplink_Rules_List : TS_LoRaWAN_Downlink_Rules_List;
+    return PC_LoRaWAN_Device_Rules_List->tabText(PC_LoRaWAN_Device_Rules_List->indexOf(page));
+}
+
+void TFLoRaWAN_Gateway::Btn_ImportClick() {
+    const int grid = current_grid();
+    take_into_list(grid);
+    std::optional<LoRaWANImport> prepared;
+    const auto prepare = [&](const CsvDocument& csv, ImportMode mode) {
+        prepared = import_lorawan_csv(DeviceList_, ModeMaster_, csv, csv_table_of(grid), mode);
+        return PreparedImport{prepared->preview, prepared->error};
+    };
+    if (!import_csv_table(this, ctx_, caption_of(grid), prepare))
+        return;
+    DeviceList_ = std::move(prepared->result);
+    Show_Data_Devices_Table();
+    Show_Rules_Data();
+    bank2_timer_->start();
+}
+
+void TFLoRaWAN_Gateway::Btn_ExportClick() {
+    const int grid = current_grid();
+    take_into_list(grid);
+    export_csv_table(this, ctx_,
+                     [&](char delimiter) { return export_lorawan_csv(DeviceList_, csv_table_of(grid), delimiter); });
 }
 
 } // namespace tessera::gui

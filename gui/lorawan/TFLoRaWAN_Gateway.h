@@ -59,6 +59,8 @@ public:
     QPushButton* Btn_InsRow;
     QPushButton* Btn_CopyRow;
     QPushButton* Btn_PasteRow;
+    QPushButton* Btn_Import;
+    QPushButton* Btn_Export;
     // Beside the buttons: how much of bank 2 the configuration takes with the tables as they are.
     QLabel* L_Bank2;
 
@@ -90,6 +92,10 @@ private:
     void Btn_InsRowClick();
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
+    void Btn_ImportClick();
+    void Btn_ExportClick();
+    // The caption that names `grid` to the user: the device list's title or the rule table's page.
+    QString caption_of(int grid) const;
 
     void apply_mode();
     void fit_columns();

@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "gui/common/CsvTransfer.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RowWarnings.h"
 #include "core/s7/S7Check.h"
+#include "core/s7/S7Csv.h"
 #include "core/s7/S7Warnings.h"
 #include "core/shell/AppValues.h"
 #include "gui/common/GuiContext.h"
@@ -53,12 +55,14 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     Btn_DelRow = make_button(this, "Btn_DelRow");
     Btn_CopyRow = make_button(this, "Btn_CopyRow");
     Btn_PasteRow = make_button(this, "Btn_PasteRow");
+    Btn_Import = make_button(this, "Btn_Import");
+    Btn_Export = make_button(this, "Btn_Export");
     Btn_OK = make_button(this, "Btn_OK");
     Btn_Cancel = make_button(this, "Btn_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 8, 12, 0);
     buttons->setSpacing(6);
-    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow}) {
+    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_Import, Btn_Export}) {
         b->setMinimumWidth(100);
         buttons->addWidget(b);
     }
@@ -86,6 +90,8 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     connect(Btn_DelRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_DelRowClick);
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_PasteRowClick);
+    connect(Btn_Import, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ImportClick);
+    connect(Btn_Export, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ExportClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -115,6 +121,10 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
     Btn_CopyRow->setToolTip(ctx_.text(5112));
     Btn_PasteRow->setText(ctx_.text(5107));
     Btn_PasteRow->setToolTip(ctx_.text(5113));
+    Btn_Import->setText(ctx_.text(5252));
+    Btn_Import->setToolTip(ctx_.text(5254));
+    Btn_Export->setText(ctx_.text(5253));
+    Btn_Export->setToolTip(ctx_.text(5255));
     PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Read), ctx_.text(5114));
     PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Write), ctx_.text(5115));
     // Hint_S7_Set_Access_Read and _Write: rebuilt whole, one entry per rule column.
@@ -238,6 +248,28 @@ void TFS7_Protocol_Set_Access::Btn_CopyRowClick() {
 
 void TFS7_Protocol_Set_Access::Btn_PasteRowClick() {
     current_table()->Paste_Row(copy_flags_.copied(current_table() == ACG_S7_Write ? Write : Read));
+}
+
+void TFS7_Protocol_Set_Access::Btn_ImportClick() {
+    RuleTableView* view = current_table();
+    view->commit_open_editor();
+    const bool write = view == ACG_S7_Write;
+    std::optional<S7Import> prepared;
+    const auto prepare = [&](const CsvDocument& csv, ImportMode mode) {
+        prepared = import_s7_csv(tables_, csv, write, mode);
+        return PreparedImport{prepared->preview, prepared->error};
+    };
+    if (!import_csv_table(this, ctx_, PC_S7_Protocol->tabText(PC_S7_Protocol->currentIndex()), prepare))
+        return;
+    (write ? tables_.write : tables_.read) = std::move(write ? prepared->result.write : prepared->result.read);
+    view->rule_model()->grid_changed();
+}
+
+void TFS7_Protocol_Set_Access::Btn_ExportClick() {
+    RuleTableView* view = current_table();
+    view->commit_open_editor();
+    const bool write = view == ACG_S7_Write;
+    export_csv_table(this, ctx_, [&](char delimiter) { return export_s7_csv(tables_, write, delimiter); });
 }
 
 } // namespace tessera::gui

@@ -44,6 +44,8 @@ public:
     QPushButton* Btn_DelRow;
     QPushButton* Btn_CopyRow;
     QPushButton* Btn_PasteRow;
+    QPushButton* Btn_Import;
+    QPushButton* Btn_Export;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
 
@@ -57,6 +59,8 @@ private:
     void Btn_DelRowClick();
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
+    void Btn_ImportClick();
+    void Btn_ExportClick();
     void size_columns(RuleTableView* view);
 
     GuiContext& ctx_;

@@ -5,6 +5,7 @@
 
 #include "gui/common/Browser.h"
 #include "gui/common/ErrorReport.h"
+#include "gui/common/FileDialog.h"
 
 namespace tessera::gui::test {
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     });
     tessera::gui::TesseraApplication app(argc, argv);
     tessera::gui::MessageBox::set_scripted(true);
+    tessera::gui::FileDialog::set_scripted(true);
     tessera::gui::set_url_opener([](const QUrl& url) { tessera::gui::test::opened_urls().push_back(url); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tessera::gui {
+
+// The platform's file dialogs behind one small interface. In scripted mode (tests) nothing is shown: each
+// call takes the next queued answer (a path and the chosen filter), or is cancelled when none is queued.
+class FileDialog {
+public:
+    struct Answer {
+        QString path; // empty: cancelled
+        int filter = 0;
+    };
+
+    // A file to read; empty when cancelled.
+    static QString open_file(QWidget* parent, const QString& caption, const QString& dir, const QStringList& filters);
+    // A file to write and the index of the filter the user chose; an empty path when cancelled.
+    static Answer save_file(QWidget* parent, const QString& caption, const QString& dir, const QStringList& filters);
+
+    static void set_scripted(bool scripted);
+    static void queue_answer(const QString& path, int filter = 0);
+};
+
+} // namespace tessera::gui
