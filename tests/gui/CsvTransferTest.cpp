@@ -66,7 +66,7 @@ protected:
 TEST_F(S7CsvTest, ImportPreviewsAndChangesNothingUntilConfirmed) {
     S7Tables tables;
     const std::vector<std::string> rule{"Y", "192.168.1.10", "102", "S71200", "0", "1", "Word", "", "DB", "1",
-                                        "Inputs (I)", "0", "0", "1000", "0", "0", "N", "N", "first"};
+                                        "Inputs (I)", "0", "0", "1000", "100", "0", "N", "N", "first"};
     for (size_t c = 0; c < rule.size(); ++c)
         tables.read.set_text(1, static_cast<int>(c) + 1, rule[c]);
     save_s7_protocol(tables, ctx.app.File_S7_Protocol);
