@@ -1,10 +1,13 @@
 #include "core/compiler/BankUsage.h"
 
-#include "core/common/Error.h"
+#include "core/common/Text.h"
 #include "core/common/Xml.h"
+#include "core/compiler/ConcentratorText.h"
 #include "core/compiler/LoRaWAN_Area.h"
 #include "core/lang/StringTable.h"
-#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/lorawan/DeviceLoRa.h"
+
+#include <algorithm>
 
 namespace tessera {
 namespace {
@@ -31,11 +34,36 @@ size_t Bank2_Size(const ProjectFiles& files) {
 }
 
 size_t Bank2_Size(const ProjectFiles& files, const LoRaWANDeviceList& devices) {
-    const std::string xml = lorawan_gateway_xml(devices);
-    pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
-        throw Error("The LoRaWAN devices could not be measured");
-    return bank2_size(files, &doc);
+    General_Block block{};
+    TLoRaWAN_ParGen par_gen = Default_LoRaWAN_ParGen();
+    TLoRaWAN_Infos infos;
+    Init_General_Block(block);
+    Read_ParGen(files.ParGen, block, par_gen, infos);
+    // What the compiler takes from the file that saving these devices writes: the devices up to the first
+    // without a Device EUI (in gateway mode the enabled ones), their enabled rules and the uplink test bytes.
+    // Counted from the list itself: writing and parsing the file for each figure made opening the window and
+    // every table change cost as much as a save.
+    size_t device_count = 0;
+    size_t rule_count = 0;
+    for (const TDeviceLoRa& d : devices.devices()) {
+        if (trim_view(d.FDeviceEUI).empty())
+            break;
+        if (par_gen.ModeMaster && !d.FEnable)
+            continue;
+        ++device_count;
+        for (const TRuleLoRa& r : d.UpLinkRules) {
+            if (!r.FEnable)
+                continue;
+            ++rule_count;
+            const std::string_view value = r.FValueTest;
+            Append_Test_Bytes(r.FHexTest ? trim_view(value) : value, r.FHexTest, infos.Test_Data);
+        }
+        rule_count += static_cast<size_t>(
+            std::count_if(d.DownLinkRules.begin(), d.DownLinkRules.end(), [](const TRuleLoRa& r) { return r.FEnable; }));
+    }
+    infos.Devices_List.resize(device_count);
+    infos.Rules_List.resize(rule_count);
+    return S7_Table_Size + LoRaWAN_Area_Size(infos, Build_Concentrator_Text(par_gen, infos.Freq_SubBand));
 }
 
 int BankUsage::percent() const {

@@ -1,5 +1,6 @@
 #include "core/compiler/BankUsage.h"
 
+#include "core/common/AtomicFile.h"
 #include "core/lang/StringTable.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "tests/core/compiler/CompilerTestSupport.h"
@@ -51,6 +52,23 @@ TEST(BankUsage, FigureEqualsWhatTheCompilerWrites) {
             EXPECT_EQ(window_size(c.files, true), compiled);
     }
     EXPECT_GT(Bank2_Size(big), Bank2_Buffer_Size * 99 / 100);
+}
+
+TEST(BankUsage, WindowFigureEqualsWhatTheSavedDevicesCompileToInBothModes) {
+    for (const char* mode : {"Gateway", "End Node"}) {
+        SCOPED_TRACE(mode);
+        const TempDir dir("bank_usage_mode");
+        std::string par_gen = read_file_bytes(Full_Project / "ParGen.xml");
+        const std::string gateway = "<LoRaWAN_Mode>Gateway</LoRaWAN_Mode>";
+        par_gen.replace(par_gen.find(gateway), gateway.size(), std::string("<LoRaWAN_Mode>") + mode + "</LoRaWAN_Mode>");
+        write_file_atomically(dir.path() / "ParGen.xml", par_gen);
+        write_file_atomically(dir.path() / "S7_Protocol.xml", read_file_bytes(Full_Project / "S7_Protocol.xml"));
+        const ProjectFiles files = ProjectFiles::In_Folder(dir.path());
+        LoRaWANDeviceList list;
+        load_lorawan_gateway(Full_Project / "LoRaWAN_Gateway.xml", std::string(mode) == "Gateway", list);
+        save_lorawan_gateway(files.LoRaWAN_Gateway, list);
+        EXPECT_EQ(Bank2_Size(files, list), compiled_size(files));
+    }
 }
 
 TEST(BankUsage, WindowFigureFollowsTheTables) {
