@@ -62,7 +62,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 8, 12, 0);
     buttons->setSpacing(6);
-    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_Import, Btn_Export}) {
+    for (QPushButton* b : {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow}) {
         b->setMinimumWidth(100);
         buttons->addWidget(b);
     }
@@ -71,6 +71,16 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
         b->setMinimumWidth(100);
         buttons->addWidget(b);
     }
+    // Import and Export go in a second row under the row buttons: one row is too narrow for all of them in
+    // the longer languages.
+    auto* transfer = new QHBoxLayout;
+    transfer->setContentsMargins(12, 6, 12, 0);
+    transfer->setSpacing(6);
+    for (QPushButton* b : {Btn_Import, Btn_Export}) {
+        b->setMinimumWidth(100);
+        transfer->addWidget(b);
+    }
+    transfer->addStretch(1);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 10, 12, 0);
@@ -81,6 +91,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     column->addWidget(title.P_Title);
     column->addLayout(body, 1);
     column->addLayout(buttons);
+    column->addLayout(transfer);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(760, 420);
