@@ -15,31 +15,12 @@ constexpr std::string_view Comment_Mark = "/#/";
 // Line breaks a text can hold without ending the file's line; a window would show them as a second line.
 constexpr std::string_view Unicode_Breaks[] = {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
 
-struct RawLine {
-    std::string_view text;
-    bool lone_cr; // ended by a CR alone in a file whose other lines end with LF
-};
-
-// The file's lines as the reader splits them, remembering where a lone CR did the splitting.
-std::vector<RawLine> raw_lines(std::string_view text) {
-    const bool has_lf = text.find('\n') != std::string_view::npos;
-    std::vector<RawLine> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-        lines.push_back({text.substr(start, i - start), has_lf && c == '\r' && !crlf});
-        i += crlf ? 2 : 1;
-        start = i;
-    }
-    if (start < text.size())
-        lines.push_back({text.substr(start), false});
-    return lines;
+// True when `line`, a piece of `text`, was ended by a CR alone although the file's lines end with LF: a line
+// break the writer meant inside the text, which the reader takes as the end of the line.
+bool ended_by_lone_cr(std::string_view text, std::string_view line) {
+    const size_t end = static_cast<size_t>(line.data() - text.data()) + line.size();
+    return end + 1 < text.size() && text[end] == '\r' && text[end + 1] != '\n' &&
+           text.find('\n') != std::string_view::npos;
 }
 
 size_t code_points(std::string_view text) {
@@ -124,12 +105,13 @@ std::vector<LanguageFinding> check_language_file(std::string_view bytes, const s
     // Later lines win, as when the file is loaded.
     std::map<int, Entry> file;
     const std::string decoded = decode_text_file(bytes);
-    const std::vector<RawLine> lines = raw_lines(decoded);
+    const std::vector<std::string_view> lines = split_lines(decoded);
     for (size_t n = 0; n < lines.size(); ++n) {
         int index = 0;
         std::string value;
-        if (parse_lng_line(lines[n].text, index, value))
-            file[index] = {value, static_cast<int>(n + 1), unholdable_reason(lines[n].text, lines[n].lone_cr)};
+        if (parse_lng_line(lines[n], index, value))
+            file[index] = {value, static_cast<int>(n + 1),
+                           unholdable_reason(lines[n], ended_by_lone_cr(decoded, lines[n]))};
     }
 
     std::vector<LanguageFinding> findings;
