@@ -72,6 +72,23 @@ void RuleGrid::empty_row(int row, bool column1_checked, bool read_only) {
     }
 }
 
+RuleGrid::RowCells RuleGrid::row_cells(int row) const {
+    const auto first = static_cast<std::ptrdiff_t>(index(row, 1));
+    const auto last = static_cast<std::ptrdiff_t>(index(row, last_column())) + 1;
+    return {{texts_.begin() + first, texts_.begin() + last},
+            {checked_.begin() + first, checked_.begin() + last},
+            {read_only_.begin() + first, read_only_.begin() + last}};
+}
+
+void RuleGrid::set_row_cells(int row, const RowCells& cells) {
+    const size_t first = index(row, 1);
+    for (size_t i = 0; i < cells.texts.size() && i + 1 < size_t(columns_); ++i) {
+        texts_[first + i] = cells.texts[i];
+        checked_[first + i] = cells.checked[i];
+        read_only_[first + i] = cells.read_only[i];
+    }
+}
+
 void RuleGrid::insert_row(int row, bool enabled) {
     if (row < 1 || row > rows_)
         return;

@@ -64,6 +64,17 @@ public:
     void insert_row(int row, bool enabled);
     void delete_row(int row, bool last_enabled);
 
+    // Everything of columns 1..last of one row (texts, check states, read-only flags), so that an undo can
+    // put a row back exactly as it was.
+    struct RowCells {
+        std::vector<std::string> texts;
+        std::vector<uint8_t> checked;
+        std::vector<uint8_t> read_only;
+        bool operator==(const RowCells&) const = default;
+    };
+    RowCells row_cells(int row) const;
+    void set_row_cells(int row, const RowCells& cells);
+
 private:
     size_t index(int row, int col) const { return static_cast<size_t>(row) * columns_ + col; }
     void move_row(int from, int to);

@@ -177,6 +177,9 @@ constexpr DefaultString Defaults[] = {
     {1500, "Row Already used. Do you want to overwrite the values?"},
     {1501, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {1502, "Error!!! Copy a valid row before Paste it"},
+    {1506, "Not every cell was pasted. First cell refused: row %d, column %s, value \"%s\""},
+    {1507, "Not every cell was pasted: the block reaches beyond the end of the table (row %d, column %d)"},
+    {1508, "%d/%d"},
     // CSV import and export of the rule tables, shared by both windows
     {1540, "Import from a CSV file"},
     {1541, "Export to a CSV file"},

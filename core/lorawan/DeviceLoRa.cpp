@@ -35,6 +35,21 @@ void LoRaWANDeviceList::Insert_Device_In_List(int index) {
     devices_.insert(devices_.begin() + index, TDeviceLoRa{});
 }
 
+TDeviceLoRa LoRaWANDeviceList::take_device(int index) {
+    check_index(index);
+    TDeviceLoRa taken = std::move(devices_[static_cast<size_t>(index)]);
+    Delete_Device_From_List(index);
+    return taken;
+}
+
+TDeviceLoRa LoRaWANDeviceList::put_device(int index, TDeviceLoRa device) {
+    check_index(index);
+    TDeviceLoRa dropped = std::move(devices_.back());
+    devices_.pop_back();
+    devices_.insert(devices_.begin() + index, std::move(device));
+    return dropped;
+}
+
 std::span<const char* const> activation_method_list() {
     return Act_Meth_SL;
 }

@@ -73,6 +73,12 @@ public:
     // Throws std::out_of_range for an index outside the list.
     void Insert_Device_In_List(int index);
 
+    // The same two moves handing back the device that leaves the list, so that an undo can put it back:
+    // `take_device` removes the device at `index` (an empty one takes the last place); `put_device` inserts
+    // `device` at `index` and returns the last device, which drops out.
+    TDeviceLoRa take_device(int index);
+    TDeviceLoRa put_device(int index, TDeviceLoRa device);
+
     bool operator==(const LoRaWANDeviceList&) const = default;
 
 private:

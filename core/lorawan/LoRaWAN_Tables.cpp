@@ -1,6 +1,7 @@
 #include "core/lorawan/LoRaWAN_Tables.h"
 
 #include "core/common/Text.h"
+#include "core/common/WholeNumber.h"
 
 #include <string>
 #include <vector>
@@ -190,6 +191,29 @@ void Insert_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row) {
 void Delete_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row) {
     Delete_Table_Row(devices, row, true);
     list.Delete_Device_From_List(row - 1);
+}
+
+int Device_Hex_Digits(const RuleGrid&, int, int col) {
+    switch (col) {
+    case dev_col::DeviceEUI:
+    case dev_col::JoinEUI:
+        return 16;
+    case dev_col::NetSessKey:
+    case dev_col::AppSessKey:
+    case dev_col::AppKey:
+        return 32;
+    case dev_col::DevAdd:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+int Uplink_Hex_Digits(const RuleGrid& grid, int row, int col) {
+    if (col != up_col::ValueTest || to_upper_ascii(trim(grid.text(row, up_col::Hex))) != "Y")
+        return -1;
+    const int len = read_whole_number(grid.text(row, up_col::LenTest), -1);
+    return len > 0 && len <= 1024 ? 2 * len : 0;
 }
 
 } // namespace tessera

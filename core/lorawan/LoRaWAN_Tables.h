@@ -96,4 +96,10 @@ void Insert_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row);
 // their rules; the new last row is read-only with its Enable box checked, the new last device empty.
 void Delete_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row);
 
+// Hexadecimal cells and their digits (-1: not hexadecimal, 0: no fixed count): EUIs, keys and address of the
+// devices; the test value of an uplink rule with Hex ticked, two digits per byte of Len Test (no fixed count
+// while Len Test is not a number).
+int Device_Hex_Digits(const RuleGrid& devices, int row, int col);
+int Uplink_Hex_Digits(const RuleGrid& uplink, int row, int col);
+
 } // namespace tessera

@@ -71,22 +71,27 @@ bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (col == 0 || grid_.read_only(row, col))
         return false;
     const RuleGrid::ColumnKind kind = grid_.column_kind(col);
-    if (role == Qt::CheckStateRole && is_check(col)) {
+    const bool check = role == Qt::CheckStateRole && is_check(col);
+    if (!check && role != Qt::EditRole)
+        return false;
+    // A list-only column takes nothing but one of its entries (or clearing).
+    if (!check && kind == RuleGrid::ColumnKind::List && !value.toString().isEmpty() &&
+        !items_[size_t(col)].contains(value.toString()))
+        return false;
+    if (before_edit)
+        before_edit(row);
+    if (check) {
         const bool on = value.value<Qt::CheckState>() == Qt::Checked;
         if (kind == RuleGrid::ColumnKind::DataCheck)
             grid_.set_text(row, col, on ? "Y" : "N");
         else
             grid_.set_checked(row, col, on);
-    } else if (role == Qt::EditRole) {
-        const QString text = value.toString();
-        // A list-only column takes nothing but one of its entries (or clearing).
-        if (kind == RuleGrid::ColumnKind::List && !text.isEmpty() && !items_[size_t(col)].contains(text))
-            return false;
-        grid_.set_text(row, col, text.toStdString());
     } else {
-        return false;
+        grid_.set_text(row, col, value.toString().toStdString());
     }
     emit dataChanged(index, index, {role, Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    if (after_edit)
+        after_edit(row);
     return true;
 }
 

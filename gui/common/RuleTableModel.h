@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "core/common/RuleGrid.h"
@@ -42,6 +43,11 @@ public:
     // The grid was changed behind the model: grid rows first..last (1-based, inclusive) in every column.
     void grid_rows_changed(int first, int last);
     void grid_changed() { grid_rows_changed(1, grid_.row_count()); }
+
+    // Told around every edit that setData makes, with its grid row, so that a view can record it for undo.
+    // The window's reactions to dataChanged run in between.
+    std::function<void(int row)> before_edit;
+    std::function<void(int row)> after_edit;
 
     static QString to_qt(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 

@@ -1,18 +1,35 @@
 #include "gui/common/RuleTableView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QUndoStack>
 
-#include "gui/common/MessageBox.h"
+#include <algorithm>
+
+#include "core/common/CellBlock.h"
+#include "core/common/HexText.h"
+#include "core/common/Text.h"
+#include "core/lang/StringTable.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/HexCellEditor.h"
+#include "gui/common/MessageBox.h"
 
 namespace tessera::gui {
 
 namespace {
+
+// Messages of the block paste.
+constexpr int Msg_Cell_Refused = 1506;     // first cell that did not take its value
+constexpr int Msg_Block_Too_Large = 1507;  // the block reaches beyond the table
+constexpr int Msg_Hex_Counter = 1508;      // digits typed / digits required
 
 RuleGrid::ColumnKind kind_of(const QModelIndex& index) {
     auto* model = qobject_cast<const RuleTableModel*>(index.model());
@@ -31,18 +48,45 @@ QRect centred_check_rect(const QStyleOptionViewItem& option, const QWidget* widg
     return r;
 }
 
+// The table without the focus shows its selection in a pale tint of the highlight, so that of two tables only
+// the one the keys go to shows the full colour.
+void weaken_highlight(QStyleOptionViewItem& option) {
+    const QColor strong = option.palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = option.palette.color(QPalette::Active, QPalette::Base);
+    const auto mix = [](int a, int b) { return (a * 30 + b * 70) / 100; };
+    const QColor pale(mix(strong.red(), base.red()), mix(strong.green(), base.green()), mix(strong.blue(), base.blue()));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        option.palette.setColor(group, QPalette::Highlight, pale);
+        option.palette.setColor(group, QPalette::HighlightedText, option.palette.color(group, QPalette::Text));
+    }
+}
+
 } // namespace
+
+RuleTableDelegate::RuleTableDelegate(RuleTableView* view) : QStyledItemDelegate(view), view_(view) {}
 
 QWidget* RuleTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
+    // A frozen column's editor lies over the frozen part, which covers the table's own viewport there.
+    if (view_->frozen_view() && index.column() < view_->frozen_columns())
+        parent = view_->frozen_view()->viewport();
     QWidget* editor = nullptr;
+    const int hex = view_->hex_digits(index.row() + 1, index.column());
     if (kind_of(index) == RuleGrid::ColumnKind::List) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
         combo->setMaxVisibleItems(20);
+        combo->setFocusPolicy(Qt::StrongFocus);
         if (auto* model = qobject_cast<const RuleTableModel*>(index.model()))
             combo->addItems(model->column_items(index.column()));
+        // Picking an entry is the whole edit.
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            emit const_cast<RuleTableDelegate*>(this)->commitData(combo);
+            emit const_cast<RuleTableDelegate*>(this)->closeEditor(combo, QAbstractItemDelegate::NoHint);
+        });
         editor = combo;
+    } else if (hex >= 0) {
+        editor = new HexCellEditor(hex, view_->context().text(Msg_Hex_Counter), parent);
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -65,16 +109,21 @@ void RuleTableDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             model->setData(index, combo->currentText(), Qt::EditRole);
         return;
     }
+    // An edit that changes nothing is no edit (and no undo step).
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+        return;
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 void RuleTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    if ((option.state & QStyle::State_Selected) && !view_->has_focus_within())
+        weaken_highlight(cell);
     if (!is_check_kind(kind_of(index)) || index.column() == 0) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyledItemDelegate::paint(painter, cell, index);
         return;
     }
     // The cell as usual (background, selection, focus) without its own indicator, then the box centred.
-    QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     const Qt::CheckState state = cell.checkState;
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
@@ -119,18 +168,47 @@ bool RuleTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
+bool RuleTableDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* combo = qobject_cast<QComboBox*>(object);
+    // The wheel changes a drop-down only while it has the focus; otherwise it scrolls the table.
+    if (combo && event->type() == QEvent::Wheel && !combo->hasFocus()) {
+        QCoreApplication::sendEvent(view_->viewport(), event);
+        return true;
+    }
+    // Type-ahead and arrows in a closed drop-down only choose the entry (Enter takes it over): the combo would
+    // report each of them as picked, which ends the edit.
+    if (combo && event->type() == QEvent::KeyPress && !combo->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool for_delegate = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                                  key == Qt::Key_Backtab || key == Qt::Key_Escape;
+        if (!for_delegate) {
+            const QSignalBlocker quiet(combo);
+            static_cast<QObject*>(combo)->event(event);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+QString RuleTableView::hint_with_keys(const QString& hint, const QKeySequence& keys) {
+    return hint + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+}
+
 RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behaviours, QWidget* parent)
     : QTableView(parent), ctx_(ctx), behaviours_(behaviours), model_(new RuleTableModel(grid, this)),
       delegate_(new RuleTableDelegate(this)) {
     setModel(model_);
     setItemDelegate(delegate_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    // A click on the current cell opens its editor at once (mouseReleaseEvent): Qt's delayed click-edit drops
+    // the keys typed while it waits for a possible double-click.
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::AnyKeyPressed);
     setAlternatingRowColors(true);
     setWordWrap(false);
-    setTabKeyNavigation(true);
+    // Tab leaves the table: no keyboard trap.
+    setTabKeyNavigation(false);
 
     // Uniform row heights: the view never asks 1024 rows for their size.
     QHeaderView* rows = verticalHeader();
@@ -160,6 +238,14 @@ RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behavio
                 QItemSelectionModel::ClearAndSelect);
         }
     });
+
+    model_->before_edit = [this](int row) { record_before(row); };
+    model_->after_edit = [this](int row) { record_after(row); };
+}
+
+RuleTableView::~RuleTableView() {
+    model_->before_edit = nullptr;
+    model_->after_edit = nullptr;
 }
 
 void RuleTableView::set_header(const QStringList& titles, const QStringList& hints) {
@@ -177,6 +263,27 @@ void RuleTableView::set_current_cell(int row, int col) {
     scrollTo(index);
 }
 
+void RuleTableView::focus_row(int row) {
+    const QModelIndex current = currentIndex();
+    const int col = current.isValid() ? current.column() : 1;
+    const QModelIndex index = model_->index(row - 1, col);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool RuleTableView::has_focus_within() const {
+    // Across windows too: an open drop-down's list is a window of its own inside the cell editor.
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+bool RuleTableView::editing() const {
+    return state() == QAbstractItemView::EditingState;
+}
+
 void RuleTableView::commit_open_editor() {
     QWidget* editor = delegate_->open_editor();
     if (!editor || state() != QAbstractItemView::EditingState)
@@ -185,39 +292,225 @@ void RuleTableView::commit_open_editor() {
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void RuleTableView::Insert_Row(bool enabled) {
-    commit_open_editor();
-    const int row = selected_row();
-    Insert_Table_Row(grid(), row, enabled);
-    model_->grid_rows_changed(row, grid().row_count());
+// ---- Undo ----
+
+QUndoStack* RuleTableView::undo_stack() {
+    return window_undo_stack(window());
 }
 
-bool RuleTableView::Delete_Row(const QString& question, bool last_enabled) {
+void RuleTableView::record_before(int row) {
+    if (!recording())
+        return;
+    pending_row_ = row;
+    pending_before_ = grid().row_cells(row);
+}
+
+void RuleTableView::record_after(int row) {
+    if (!recording() || pending_row_ != row)
+        return;
+    pending_row_ = 0;
+    RuleGrid::RowCells after = grid().row_cells(row);
+    if (after == pending_before_)
+        return;
+    const int col = currentIndex().isValid() ? currentIndex().column() : 1;
+    undo_stack()->push(new RowsCommand(this, undo_context(), {{row, std::move(pending_before_), std::move(after)}}, col));
+}
+
+void RuleTableView::push_rows(int first, int last, std::vector<RuleGrid::RowCells> before) {
+    std::vector<RowsCommand::Row> rows;
+    for (int r = first; r <= last; ++r) {
+        RuleGrid::RowCells after = grid().row_cells(r);
+        if (after != before[size_t(r - first)])
+            rows.push_back({r, std::move(before[size_t(r - first)]), std::move(after)});
+    }
+    if (rows.empty())
+        return;
+    const int col = currentIndex().isValid() ? currentIndex().column() : 1;
+    undo_stack()->push(new RowsCommand(this, undo_context(), std::move(rows), col));
+}
+
+void RuleTableView::begin_undo_step(int context) {
+    applying_undo_ = true;
+    commit_open_editor();
+    emit undo_context_needed(context);
+}
+
+void RuleTableView::end_undo_step(int first_row, int last_row, int row, int col) {
+    model_->grid_rows_changed(first_row, last_row);
+    show_in_window();
+    focus_row(row);
+    set_current_cell(row, col);
+    applying_undo_ = false;
+    emit changed_by_undo(first_row, last_row);
+}
+
+void RuleTableView::show_in_window() {
+    // A table on a page that is not shown: its page comes to the front, so the user sees what was undone.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* tabs = qobject_cast<QTabWidget*>(w);
+        if (!tabs)
+            continue;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(this))
+                tabs->setCurrentIndex(i);
+    }
+}
+
+// ---- Row buttons ----
+
+void RuleTableView::Insert_Row(bool enabled, RowSideEffect side) {
     commit_open_editor();
     const int row = selected_row();
-    if (!MessageBox::question(window(), question + QString::number(row)))
+    undo_stack()->push(
+        new RowMoveCommand(this, undo_context(), RowMoveCommand::Kind::Insert, row, enabled, std::move(side)));
+    focus_row(row);
+}
+
+bool RuleTableView::Delete_Row(const QString& question, bool last_enabled, RowSideEffect side) {
+    commit_open_editor();
+    const int row = selected_row();
+    if (!MessageBox::question(window(), question + QString::number(row))) {
+        focus_row(row);
         return false;
-    Delete_Table_Row(grid(), row, last_enabled);
-    model_->grid_rows_changed(row, grid().row_count());
+    }
+    delete_row_at(row, last_enabled, std::move(side));
     return true;
+}
+
+void RuleTableView::delete_row_at(int row, bool last_enabled, RowSideEffect side) {
+    commit_open_editor();
+    undo_stack()->push(
+        new RowMoveCommand(this, undo_context(), RowMoveCommand::Kind::Delete, row, last_enabled, std::move(side)));
+    focus_row(row);
 }
 
 void RuleTableView::Copy_Row(CopyFlags& flags, int table) {
     commit_open_editor();
-    Copy_Table_Row(grid(), selected_row());
+    const int row = selected_row();
+    Copy_Table_Row(grid(), row);
     flags.set_copied(table);
+    focus_row(row);
 }
 
 void RuleTableView::Paste_Row(bool copied) {
     commit_open_editor();
     const int row = selected_row();
+    std::vector<RuleGrid::RowCells> before{grid().row_cells(row)};
     const PasteResult result = Paste_Table_Row(
         grid(), row, copied, [this](int message) { return MessageBox::question(window(), ctx_.text(message)); });
     if (result.error_message != 0)
         MessageBox::error(window(), ctx_.text(result.error_message));
-    if (result.pasted)
+    if (result.pasted) {
         model_->grid_rows_changed(row, row);
+        push_rows(row, row, std::move(before));
+    }
+    focus_row(row);
 }
+
+// ---- Block clipboard ----
+
+void RuleTableView::copy_block() {
+    commit_open_editor();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    int top = grid().row_count(), bottom = 1, left = grid().last_column(), right = 1;
+    for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row() + 1);
+        bottom = std::max(bottom, index.row() + 1);
+        left = std::min(left, std::max(index.column(), 1));
+        right = std::max(right, index.column());
+    }
+    if (selected.isEmpty() || top > bottom || left > right) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || current.column() == 0)
+            return;
+        top = bottom = current.row() + 1;
+        left = right = current.column();
+    }
+    CellBlock block;
+    for (int r = top; r <= bottom; ++r) {
+        std::vector<std::string>& cells = block.emplace_back();
+        for (int c = left; c <= right; ++c) {
+            if (grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck)
+                cells.push_back(grid().checked(r, c) ? "Y" : "N");
+            else
+                cells.push_back(grid().text(r, c));
+        }
+    }
+    QApplication::clipboard()->setText(QString::fromStdString(write_cell_block(block)));
+}
+
+void RuleTableView::paste_block() {
+    commit_open_editor();
+    const CellBlock block = read_cell_block(QApplication::clipboard()->text().toStdString());
+    if (block.empty() || block.front().empty())
+        return;
+    // From the top left of the selection when the current cell lies in it, as spreadsheets do.
+    QModelIndex start = currentIndex();
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.size() == 1 && selection.front().contains(start))
+        start = selection.front().topLeft();
+    if (!start.isValid())
+        return;
+    const int top = start.row() + 1;
+    const int left = std::max(start.column(), 1);
+    const int bottom = std::min(grid().row_count(), top + int(block.size()) - 1);
+    const int right = std::min(grid().last_column(), left + int(block.front().size()) - 1);
+
+    std::vector<RuleGrid::RowCells> before;
+    for (int r = top; r <= bottom; ++r)
+        before.push_back(grid().row_cells(r));
+    QString refused;
+    batch_ = true;
+    for (int i = 0; i < int(block.size()); ++i) {
+        for (int j = 0; j < int(block[size_t(i)].size()); ++j) {
+            const int r = top + i;
+            const int c = left + j;
+            std::string value = block[size_t(i)][size_t(j)];
+            if (r > grid().row_count() || c > grid().last_column()) {
+                if (refused.isEmpty() && !value.empty())
+                    refused = QString::fromStdString(format_text(ctx_.table.text(Msg_Block_Too_Large),
+                                                                 {std::to_string(r), std::to_string(c)}));
+                continue;
+            }
+            const QModelIndex index = model_->index(r - 1, c);
+            const std::string& current =
+                grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck ? (grid().checked(r, c) ? "Y" : "N")
+                                                                           : grid().text(r, c);
+            bool taken = true;
+            if (grid().read_only(r, c)) {
+                taken = value.empty() || value == current;
+            } else if (const int hex = hex_digits(r, c); hex >= 0) {
+                const std::optional<std::string> clean = clean_hex_paste(value);
+                taken = clean && (hex == 0 || int(clean->size()) <= hex);
+                if (taken && *clean != current)
+                    taken = model_->setData(index, QString::fromStdString(*clean), Qt::EditRole);
+            } else if (is_check_kind(grid().column_kind(c))) {
+                const std::string flag = to_upper_ascii(trim(value));
+                taken = flag == "Y" || flag == "N" || flag.empty();
+                if (taken && grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck)
+                    taken = model_->setData(index, flag == "Y" ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+                else if (taken && flag != current)
+                    taken = model_->setData(index, QString::fromStdString(flag), Qt::EditRole);
+            } else if (value != current) {
+                taken = model_->setData(index, QString::fromStdString(value), Qt::EditRole);
+            }
+            if (!taken && refused.isEmpty()) {
+                const std::string title = grid().text(0, c);
+                refused = QString::fromStdString(
+                    format_text(ctx_.table.text(Msg_Cell_Refused), {std::to_string(r), title, value}));
+            }
+        }
+    }
+    batch_ = false;
+    model_->grid_rows_changed(top, bottom);
+    push_rows(top, bottom, std::move(before));
+    selectionModel()->select(QItemSelection(model_->index(top - 1, left), model_->index(bottom - 1, right)),
+                             QItemSelectionModel::ClearAndSelect);
+    if (!refused.isEmpty())
+        MessageBox::warning(window(), refused);
+}
+
+// ---- Options ----
 
 void RuleTableView::Auto_Size_Header_Column(int col) {
     resizeColumnToContents(col);
@@ -257,7 +550,55 @@ void RuleTableView::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
 }
 
+// ---- Keys and mouse ----
+
+bool RuleTableView::is_list_cell(const QModelIndex& index) const {
+    return index.isValid() && index.column() > 0 && kind_of(index) == RuleGrid::ColumnKind::List &&
+           (model_->flags(index) & Qt::ItemIsEditable);
+}
+
+void RuleTableView::open_drop_down(const QModelIndex& index) {
+    if (!editing())
+        edit(index);
+    if (auto* combo = qobject_cast<QComboBox*>(delegate_->open_editor()))
+        combo->showPopup();
+}
+
 void RuleTableView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    const QKeyCombination keys = event->keyCombination();
+    const auto press = [event](QAbstractButton* button) {
+        event->accept();
+        if (button && button->isEnabled())
+            button->click();
+    };
+    if (keys == insert_row_keys()[0] && buttons_.insert)
+        return press(buttons_.insert);
+    if (keys == delete_row_keys()[0] && buttons_.remove)
+        return press(buttons_.remove);
+    if (keys == copy_row_keys()[0] || event->matches(QKeySequence::Copy)) {
+        // On the number column the row button; the selected rows still go to the clipboard as cells.
+        copy_block();
+        if (current.column() == 0 && buttons_.copy)
+            press(buttons_.copy);
+        event->accept();
+        return;
+    }
+    if (keys == paste_row_keys()[0] || event->matches(QKeySequence::Paste)) {
+        if (current.column() == 0 && buttons_.paste)
+            return press(buttons_.paste);
+        paste_block();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier) ||
+        (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier)) {
+        if (is_list_cell(current)) {
+            open_drop_down(current);
+            event->accept();
+            return;
+        }
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && jump_on()) {
         // From an open editor the key arrives here before the editor closes; closeEditor moves then.
         if (state() != QAbstractItemView::EditingState)
@@ -268,12 +609,94 @@ void RuleTableView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void RuleTableView::keyboardSearch(const QString&) {
+    // Typed characters never move the current cell: they start an edit or are refused.
+}
+
+void RuleTableView::mousePressEvent(QMouseEvent* event) {
+    press_index_ = indexAt(event->position().toPoint());
+    press_on_current_ = press_index_.isValid() && QModelIndex(press_index_) == currentIndex() &&
+                        selectionModel()->isSelected(press_index_) && has_focus_within();
+    QTableView::mousePressEvent(event);
+}
+
+void RuleTableView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || !index.isValid() ||
+        index != QModelIndex(press_index_) || editing() || !(model_->flags(index) & Qt::ItemIsEditable))
+        return;
+    // A drop-down opens on the first click; a text cell that was already current opens its editor at once.
+    if (is_list_cell(index))
+        open_drop_down(index);
+    else if (press_on_current_)
+        edit(index);
+}
+
+void RuleTableView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+    if (frozen_)
+        frozen_->viewport()->update();
+}
+
+void RuleTableView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+    if (frozen_)
+        frozen_->viewport()->update();
+}
+
 void RuleTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Tab and Shift+Tab in an editor take the text over and leave the table, as they do without an editor.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        return;
+    }
     // Enter inside an editor ends the edit with SubmitModelCache; with the option on it also moves on.
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && jump_on();
     QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
     if (enter)
         jump_from_current();
+}
+
+// ---- Frozen columns ----
+
+void RuleTableView::set_frozen_columns(int count) {
+    frozen_count_ = std::max(0, count);
+}
+
+int RuleTableView::frozen_width() const {
+    return 0;
+}
+
+void RuleTableView::place_frozen() {}
+
+void RuleTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    place_frozen();
+}
+
+void RuleTableView::updateGeometries() {
+    QTableView::updateGeometries();
+    place_frozen();
+}
+
+bool RuleTableView::eventFilter(QObject* object, QEvent* event) {
+    return QTableView::eventFilter(object, event);
+}
+
+void RuleTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+}
+
+QRect RuleTableView::visualRect(const QModelIndex& index) const {
+    return QTableView::visualRect(index);
+}
+
+QModelIndex RuleTableView::indexAt(const QPoint& pos) const {
+    return QTableView::indexAt(pos);
 }
 
 } // namespace tessera::gui

@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QUndoStack>
 
 #include "gui/common/CsvTransfer.h"
 #include "gui/common/MessageBox.h"
@@ -57,6 +60,10 @@ constexpr int Downlink_First_Hint = 5475;
 // Of the optional table behaviours only the header hints: the LoRaWAN tables have no Enter-key jump, header
 // auto-size or row selection by number.
 constexpr RuleTableView::Behaviours Table_Behaviours{false, false, false, true};
+
+// N, Enable, Device EUI, Join EUI and Device Name stay in view while the device table scrolls sideways.
+constexpr int Device_Frozen_Columns = dev_col::DeviceName + 1;
+
 
 QFrame* make_section_title(QWidget* parent, const char* panel_name, QLabel*& label, const char* label_name) {
     auto* panel = new QFrame(parent);
@@ -184,6 +191,18 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::focus_changed);
+    ASG_LoRaWAN_Device_List->set_hex_cells(Device_Hex_Digits);
+    ASG_LoRaWAN_Device_List->set_frozen_columns(Device_Frozen_Columns);
+    ACG_LoRaWAN_Uplink->set_hex_cells(Uplink_Hex_Digits);
+    for (const int grid : {Grid_Devices, Grid_Uplink, Grid_Downlink}) {
+        RuleTableView* view = view_of(grid);
+        view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
+        // A rule table's change belongs to the device whose rules it showed.
+        if (grid != Grid_Devices)
+            view->set_undo_context([this] { return device_row(); });
+        connect(view, &RuleTableView::undo_context_needed, this, [this, grid](int row) { before_undo(grid, row); });
+        connect(view, &RuleTableView::changed_by_undo, this, [this, grid] { after_undo(grid); });
+    }
     connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!opening_)
             Show_Rules_Data();
@@ -263,6 +282,10 @@ void TFLoRaWAN_Gateway::Set_Lang() {
         button->setText(ctx_.text(index));
         button->setToolTip(ctx_.text(index + 6));
     }
+    Btn_InsRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5411), RuleTableView::insert_row_keys()));
+    Btn_DelRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5410), RuleTableView::delete_row_keys()));
+    Btn_CopyRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5412), RuleTableView::copy_row_keys()));
+    Btn_PasteRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5413), RuleTableView::paste_row_keys()));
     Btn_Import->setText(ctx_.text(5545));
     Btn_Import->setToolTip(ctx_.text(5547));
     Btn_Export->setText(ctx_.text(5546));
@@ -326,6 +349,7 @@ void TFLoRaWAN_Gateway::FormShow() {
     Show_Rules_Data();
     Last_Grid_ = Grid_Devices;
     copy_flags_.clear();
+    window_undo_stack(this)->clear();
     opening_ = false;
     bank2_.reset();
     measure_bank2();
@@ -479,6 +503,22 @@ void TFLoRaWAN_Gateway::focus_changed(QWidget* old, QWidget* now) {
         Grid_Enter(to);
 }
 
+void TFLoRaWAN_Gateway::before_undo(int grid, int row) {
+    // The rule tables may be filled again below: what they show goes into the list first.
+    for (const int g : {Grid_Devices, Grid_Uplink, Grid_Downlink})
+        Grid_Exit(g);
+    if (grid != Grid_Devices && ModeMaster_ && row > 0 && row != device_row()) {
+        const QModelIndex current = ASG_LoRaWAN_Device_List->currentIndex();
+        ASG_LoRaWAN_Device_List->set_current_cell(row, current.isValid() ? current.column() : dev_col::DeviceEUI);
+    }
+}
+
+void TFLoRaWAN_Gateway::after_undo(int grid) {
+    Grid_Exit(grid);
+    if (grid == Grid_Devices)
+        Show_Rules_Data();
+}
+
 void TFLoRaWAN_Gateway::take_into_list(int grid) {
     view_of(grid)->commit_open_editor();
     Grid_Exit(grid);
@@ -566,16 +606,20 @@ void TFLoRaWAN_Gateway::Btn_DelRowClick() {
     RuleTableView* view = view_of(grid);
     const int row = view->selected_row();
     const std::string question = format_text(ctx_.table.text(Delete_Question[grid]), {std::to_string(row)});
-    if (!MessageBox::question(this, QString::fromStdString(question)))
+    if (!MessageBox::question(this, QString::fromStdString(question))) {
+        view->focus_row(row);
         return;
+    }
     if (grid == Grid_Devices) {
-        Delete_Device_Row(device_grid_, DeviceList_, row);
-        view->rule_model()->grid_rows_changed(row, device_grid_.row_count());
+        // The device leaves the list with its rules; an undo puts it back.
+        auto held = std::make_shared<TDeviceLoRa>();
+        view->delete_row_at(row, true,
+                            {[this, row, held] { *held = DeviceList_.take_device(row - 1); },
+                             [this, row, held] { DeviceList_.put_device(row - 1, std::move(*held)); }});
         Show_Rules_Data();
         return;
     }
-    Delete_Table_Row(view->grid(), row, true);
-    view->rule_model()->grid_rows_changed(row, view->grid().row_count());
+    view->delete_row_at(row, true);
     Grid_Exit(grid);
 }
 
@@ -584,9 +628,15 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
     take_into_list(grid);
     RuleTableView* view = view_of(grid);
     if (grid == Grid_Devices) {
+        // The last device drops out with its rules; an undo puts it back.
         const int row = view->selected_row();
-        Insert_Device_Row(device_grid_, DeviceList_, row);
-        view->rule_model()->grid_rows_changed(row, device_grid_.row_count());
+        auto held = std::make_shared<TDeviceLoRa>();
+        view->Insert_Row(true, {[this, row, held] { *held = DeviceList_.put_device(row - 1, TDeviceLoRa{}); },
+                                [this, row, held] {
+                                    DeviceList_.take_device(row - 1);
+                                    DeviceList_[LoRaWANDeviceList::Size - 1] = std::move(*held);
+                                }});
+        tessera::Save_Device_List(device_grid_, DeviceList_);
         Show_Rules_Data();
         return;
     }
@@ -643,6 +693,8 @@ void TFLoRaWAN_Gateway::Btn_ImportClick() {
     if (!import_csv_table(this, ctx_, caption_of(grid), prepare))
         return;
     DeviceList_ = std::move(prepared->result);
+    // The steps recorded so far refer to rows the import has replaced.
+    window_undo_stack(this)->clear();
     Show_Data_Devices_Table();
     Show_Rules_Data();
     bank2_timer_->start();

@@ -77,6 +77,10 @@ private:
     void Grid_Enter(int grid);
     void Grid_Exit(int grid);
     void focus_changed(QWidget* old, QWidget* now);
+    // Around an undo or redo in table `grid`: every table into the list and the device of `device_row` shown
+    // again before; the changed table into the list after.
+    void before_undo(int grid, int device_row);
+    void after_undo(int grid);
 
     void Btn_OKClick();
     // OK's step after the check: the warnings between rows and about bank 2, Yes to save anyway. On No the

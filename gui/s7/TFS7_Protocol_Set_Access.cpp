@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "gui/common/CsvTransfer.h"
@@ -104,6 +105,8 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     connect(Btn_Import, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ExportClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
+    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write})
+        view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
@@ -125,13 +128,13 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
     Btn_Cancel->setText(ctx_.text(5103));
     Btn_Cancel->setToolTip(ctx_.text(5109));
     Btn_DelRow->setText(ctx_.text(5104));
-    Btn_DelRow->setToolTip(ctx_.text(5110));
+    Btn_DelRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5110), RuleTableView::delete_row_keys()));
     Btn_InsRow->setText(ctx_.text(5105));
-    Btn_InsRow->setToolTip(ctx_.text(5111));
+    Btn_InsRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5111), RuleTableView::insert_row_keys()));
     Btn_CopyRow->setText(ctx_.text(5106));
-    Btn_CopyRow->setToolTip(ctx_.text(5112));
+    Btn_CopyRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5112), RuleTableView::copy_row_keys()));
     Btn_PasteRow->setText(ctx_.text(5107));
-    Btn_PasteRow->setToolTip(ctx_.text(5113));
+    Btn_PasteRow->setToolTip(RuleTableView::hint_with_keys(ctx_.text(5113), RuleTableView::paste_row_keys()));
     Btn_Import->setText(ctx_.text(5252));
     Btn_Import->setToolTip(ctx_.text(5254));
     Btn_Export->setText(ctx_.text(5253));
@@ -188,6 +191,7 @@ void TFS7_Protocol_Set_Access::showEvent(QShowEvent* event) {
 
 void TFS7_Protocol_Set_Access::FormShow() {
     copy_flags_.clear();
+    window_undo_stack(this)->clear();
     std::vector<S7LoadWarning> warnings;
     try {
         warnings = load_s7_protocol(ctx_.app.File_S7_Protocol, tables_);
@@ -273,6 +277,8 @@ void TFS7_Protocol_Set_Access::Btn_ImportClick() {
     if (!import_csv_table(this, ctx_, PC_S7_Protocol->tabText(PC_S7_Protocol->currentIndex()), prepare))
         return;
     (write ? tables_.write : tables_.read) = std::move(write ? prepared->result.write : prepared->result.read);
+    // The steps recorded so far refer to rows the import has replaced.
+    window_undo_stack(this)->clear();
     view->rule_model()->grid_changed();
 }
 

@@ -1,11 +1,16 @@
 // The rule-table view over the core grid: model contract, cell kinds, row buttons with their messages and the
 // optional behaviours (Enter-key jump, header auto-size, row selection by number, header hints).
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 
 #include "GuiTestSupport.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/HexCellEditor.h"
 #include "gui/common/RuleTableView.h"
 #include "gui/common/GuiContext.h"
 
@@ -287,6 +293,251 @@ TEST_F(RuleTableViewTest, NumberColumnClickSelectsTheRow) {
     QTest::mouseClick(plain->viewport(), Qt::LeftButton, {},
                       plain->visualRect(plain->rule_model()->index(1, 0)).center());
     EXPECT_EQ(plain->selectionModel()->selectedIndexes().size(), 1);
+}
+
+
+// A table between two other controls in one active window, driven by keys sent where the focus is.
+class RuleTableKeyboardTest : public RuleTableViewTest {
+protected:
+    void SetUp() override {
+        RuleTableViewTest::SetUp();
+        view->hide();
+        before = new QLineEdit(&window);
+        view->setParent(&window);
+        after = new QPushButton("after", &window);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(before);
+        column->addWidget(view.get());
+        column->addWidget(after);
+        view->show();
+        window.resize(760, 420);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+    }
+    void TearDown() override {
+        view->setParent(nullptr);
+        RuleTableViewTest::TearDown();
+    }
+    // Where the keyboard's keys go: an open pop-up list first, else the focus.
+    static QWidget* key_target() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    }
+    // Each character to whatever has the focus at that moment, as a keyboard does.
+    static void type(const QString& text) {
+        for (const QChar ch : text)
+            QTest::keyClick(key_target(), ch.toLatin1());
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(key_target(), k, modifiers);
+        QCoreApplication::processEvents(); // an editor commits on Enter through a queued call
+    }
+    void click(int row, int col) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(row, col));
+    }
+
+    QWidget window;
+    QLineEdit* before = nullptr;
+    QPushButton* after = nullptr;
+};
+
+TEST_F(RuleTableKeyboardTest, TypingRightAfterAClickLosesNoCharacter) {
+    struct Case {
+        const char* name;
+        int clicks; // on the cell before typing, with no pause
+    };
+    const Case cases[] = {{"click on another cell", 1}, {"click on the current cell", 2}};
+    int row = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.set_text(row, 5, "old text");
+        view->set_current_cell(1, 2);
+        for (int i = 0; i < c.clicks; ++i)
+            click(row, 5);
+        type("01A01B02C03D04E0");
+        key(Qt::Key_Return);
+        EXPECT_FALSE(view->editing());
+        EXPECT_EQ(grid.text(row, 5), "01A01B02C03D04E0");
+        EXPECT_EQ(view->currentIndex(), cell(row, 5));
+        ++row;
+    }
+    // Typing never jumps to another row whose text starts with the typed character.
+    grid.set_text(6, 2, "x row");
+    view->rule_model()->grid_rows_changed(6, 6);
+    view->set_current_cell(5, 0);
+    type("x");
+    EXPECT_EQ(view->currentIndex(), cell(5, 0));
+}
+
+TEST_F(RuleTableKeyboardTest, TabLeavesTheTableArrowsMoveInside) {
+    view->set_current_cell(3, 2);
+    key(Qt::Key_Right);
+    EXPECT_EQ(view->currentIndex(), cell(3, 3));
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), cell(4, 3));
+
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    view->setFocus();
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // From an open editor Tab takes the text over and leaves too.
+    view->setFocus();
+    view->set_current_cell(1, 5);
+    type("rule");
+    ASSERT_TRUE(view->editing());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_FALSE(view->editing());
+    EXPECT_EQ(grid.text(1, 5), "rule");
+}
+
+TEST_F(RuleTableKeyboardTest, DropDownsOpenOnFirstClickF4AndAltDownAndTakeTypeAhead) {
+    const auto popup_open = [this] {
+        auto* combo = qobject_cast<QComboBox*>(view->delegate()->open_editor());
+        return combo && view->editing() && combo->view()->isVisible();
+    };
+    // The offscreen platform leaves no window active once a pop-up closes: the test gives the activation back.
+    const auto close_popup_and_editor = [this] {
+        key(Qt::Key_Escape);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(test::wait_until([this] { return !view->editing(); }));
+    };
+    view->set_current_cell(1, 2);
+    click(2, 3);
+    EXPECT_TRUE(test::wait_until(popup_open));
+    close_popup_and_editor();
+
+    for (const auto& [k, modifiers] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}}, {Qt::Key_Down, Qt::AltModifier}}) {
+        view->setFocus();
+        view->set_current_cell(3, 3);
+        key(k, modifiers);
+        EXPECT_TRUE(test::wait_until(popup_open));
+        close_popup_and_editor();
+    }
+
+    view->setFocus();
+    view->set_current_cell(4, 3);
+    type("S71");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid.text(4, 3), "S71200");
+}
+
+TEST_F(RuleTableKeyboardTest, TableWithoutFocusShowsAWeakerHighlight) {
+    RuleGrid other_grid(RuleGrid::Variant::Rule, Rows, Columns);
+    auto other = make_view(other_grid, {});
+    other->setParent(&window);
+    window.layout()->addWidget(other.get());
+    other->show();
+    view->set_current_cell(7, 5);
+    other->set_current_cell(7, 5);
+    view->setFocus();
+    QCoreApplication::processEvents();
+    const auto colour_at = [](RuleTableView* v, const QModelIndex& index) {
+        const QRect r = v->visualRect(index);
+        return v->viewport()->grab().toImage().pixelColor(r.center().x(), r.center().y());
+    };
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor strong = colour_at(view.get(), cell(7, 5));
+    const QColor weak = colour_at(other.get(), other->rule_model()->index(6, 5));
+    const QColor base = view->palette().color(QPalette::Base);
+    EXPECT_LT(distance(strong, view->palette().color(QPalette::Highlight)), 12);
+    EXPECT_GT(distance(weak, strong), 100);
+    EXPECT_GT(distance(weak, base), 20);
+    // The focus moves, so do the colours.
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colour_at(other.get(), other->rule_model()->index(6, 5)), strong);
+    EXPECT_EQ(colour_at(view.get(), cell(7, 5)), weak);
+    other->setParent(nullptr);
+}
+
+TEST_F(RuleTableKeyboardTest, UndoAndRedoEveryEditAndRowOperation) {
+    fill_row(1, "10.0.0.1");
+    fill_row(2, "10.0.0.2");
+    view->undo_stack()->clear();
+    const RuleGrid start = grid;
+    const auto undo = [] { key(Qt::Key_Z, Qt::ControlModifier); };
+
+    view->set_current_cell(1, 2);
+    type("10.9.9.9");
+    key(Qt::Key_Return);
+    click(1, 4); // Swap ticked
+    view->set_current_cell(2, 2);
+    view->Insert_Row(true);
+    MessageBox::queue_answer(true);
+    view->set_current_cell(3, 2);
+    EXPECT_TRUE(view->Delete_Row("Delete row ", false));
+    const RuleGrid edited = grid;
+    ASSERT_EQ(edited.text(1, 2), "10.9.9.9");
+    ASSERT_EQ(edited.text(1, 4), "Y");
+    ASSERT_EQ(edited.text(3, 2), "");
+
+    for (int i = 0; i < 4; ++i)
+        undo();
+    EXPECT_EQ(grid.row_cells(1), start.row_cells(1));
+    EXPECT_EQ(grid.row_cells(2), start.row_cells(2));
+    EXPECT_EQ(grid.row_cells(Rows), start.row_cells(Rows));
+    EXPECT_EQ(view->rule_model()->data(cell(1, 2)).toString(), "10.0.0.1");
+
+    key(Qt::Key_Y, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    for (int r = 1; r <= Rows; ++r)
+        EXPECT_EQ(grid.row_cells(r), edited.row_cells(r)) << "row " << r;
+    EXPECT_TRUE(view->has_focus_within());
+}
+
+TEST_F(RuleTableKeyboardTest, HexCellsTakeOnlyDigitsAndCleanAPaste) {
+    view->set_hex_cells([](const RuleGrid&, int, int col) { return col == 2 ? 16 : -1; });
+    grid.set_text(2, 2, " 0a-1b ");
+    view->rule_model()->grid_rows_changed(2, 2);
+
+    view->set_current_cell(1, 2);
+    type("7g0b3");
+    auto* hex = qobject_cast<HexCellEditor*>(view->delegate()->open_editor());
+    ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->text(), "70B3");
+    EXPECT_EQ(hex->counter_text(), "4/16");
+    struct Paste {
+        const char* clipboard;
+        const char* expect;
+    };
+    const Paste pastes[] = {
+        {"0xd5-7e:ed 00", "70B3D57EED00"},
+        {"not hex", "70B3D57EED00"},
+        {"12345", "70B3D57EED00"}, // 17 digits: refused whole, never cut
+        {"1234", "70B3D57EED001234"},
+    };
+    for (const Paste& p : pastes) {
+        SCOPED_TRACE(p.clipboard);
+        QApplication::clipboard()->setText(p.clipboard);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(hex->text(), p.expect);
+    }
+    EXPECT_EQ(hex->counter_text(), "16/16");
+    type("A");
+    EXPECT_EQ(hex->text(), "70B3D57EED001234");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid.text(1, 2), "70B3D57EED001234");
+
+    // A text from the file opens as it is.
+    view->set_current_cell(2, 2);
+    key(Qt::Key_F2);
+    hex = qobject_cast<HexCellEditor*>(view->delegate()->open_editor());
+    ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->text(), " 0a-1b ");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(grid.text(2, 2), " 0a-1b ");
 }
 
 } // namespace

@@ -101,7 +101,7 @@ protected:
     }
 
     // A click into a cell, as the user selects a row or enters a table. A click on the current cell would
-    // start the delayed in-place editing, so there the table only takes the focus.
+    // open its editor, so there the table only takes the focus; a drop-down opens on the click.
     void click(RuleTableView* view, int row, int col) {
         const QModelIndex index = cell(view, row, col);
         if (view->currentIndex() == index) {
@@ -111,7 +111,7 @@ protected:
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         }
         QCoreApplication::processEvents();
-        ASSERT_TRUE(view->hasFocus());
+        ASSERT_TRUE(view->has_focus_within());
     }
     // Types `value` into a cell through its editor and confirms it with Enter.
     void type(RuleTableView* view, int row, int col, const QString& value) {
@@ -129,6 +129,7 @@ protected:
         view->edit(cell(view, row, col));
         auto* combo = qobject_cast<QComboBox*>(view->delegate()->open_editor());
         ASSERT_NE(combo, nullptr);
+        combo->hidePopup();
         const int at = combo->findText(entry);
         ASSERT_GE(at, 0) << entry.toStdString();
         combo->setCurrentIndex(at);

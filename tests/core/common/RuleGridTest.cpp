@@ -287,3 +287,23 @@ TEST(RuleGrid, EnterKeyJump) {
         EXPECT_EQ(m.col, c.expected.col);
     }
 }
+
+namespace {
+
+TEST(RuleGridRows, RowCellsPutARowBackExactly) {
+    RuleGrid g = small_check_table();
+    g.set_read_only(2, 3, true);
+    g.set_checked(2, 4, true);
+    const RuleGrid::RowCells saved = g.row_cells(2);
+    ASSERT_EQ(saved.texts.size(), 4u);
+    g.delete_row(2, true);
+    EXPECT_NE(g.row_cells(2), saved);
+    g.insert_row(2, false);
+    g.set_row_cells(2, saved);
+    EXPECT_EQ(g.row_cells(2), saved);
+    EXPECT_TRUE(g.read_only(2, 3));
+    EXPECT_TRUE(g.checked(2, 4));
+    EXPECT_EQ(g.text(2, 0), "2"); // the number column is not part of a row's cells
+}
+
+} // namespace

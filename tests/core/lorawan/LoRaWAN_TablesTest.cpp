@@ -259,3 +259,51 @@ TEST(LoRaWANTables, RuleTablesFollowTheSelectedDevice) {
     EXPECT_EQ(rules_device(list, true, 0), nullptr) << "no data row selected";
     EXPECT_EQ(rules_device(list, true, 1001), nullptr);
 }
+
+TEST(LoRaWANTables, DevicesLeavingTheListComeBackWhole) {
+    LoRaWANDeviceList list;
+    for (int i = 0; i < 3; ++i)
+        list[i] = device_with_rules(std::to_string(i + 1));
+    list[999] = device_with_rules("1000");
+    const LoRaWANDeviceList original = list;
+
+    TDeviceLoRa dropped = list.put_device(1, TDeviceLoRa{});
+    EXPECT_EQ(dropped, device_with_rules("1000"));
+    EXPECT_EQ(list[2], device_with_rules("2"));
+    list.take_device(1);
+    list[999] = std::move(dropped);
+    EXPECT_EQ(list, original);
+
+    TDeviceLoRa taken = list.take_device(0);
+    EXPECT_EQ(taken, device_with_rules("1"));
+    EXPECT_EQ(list[999], TDeviceLoRa{});
+    list.put_device(0, std::move(taken));
+    EXPECT_EQ(list, original);
+}
+
+TEST(LoRaWANTables, HexadecimalCellsAndTheirDigits) {
+    RuleGrid devices = make_device_table(rx2_list_for_band("EU868"));
+    RuleGrid uplink = make_uplink_table();
+    uplink.set_text(1, up_col::Hex, "Y");
+    uplink.set_text(1, up_col::LenTest, "4");
+    uplink.set_text(2, up_col::Hex, "Y");
+    uplink.set_text(2, up_col::LenTest, "four");
+    uplink.set_text(3, up_col::Hex, "N");
+    uplink.set_text(3, up_col::LenTest, "4");
+    struct Case {
+        const RuleGrid& grid;
+        int (*digits)(const RuleGrid&, int, int);
+        int row, col, expect;
+    };
+    const Case cases[] = {
+        {devices, Device_Hex_Digits, 1, dev_col::DeviceEUI, 16}, {devices, Device_Hex_Digits, 1, dev_col::JoinEUI, 16},
+        {devices, Device_Hex_Digits, 1, dev_col::AppKey, 32},    {devices, Device_Hex_Digits, 1, dev_col::DevAdd, 8},
+        {devices, Device_Hex_Digits, 1, dev_col::DeviceName, -1}, {uplink, Uplink_Hex_Digits, 1, up_col::ValueTest, 8},
+        {uplink, Uplink_Hex_Digits, 2, up_col::ValueTest, 0},    {uplink, Uplink_Hex_Digits, 3, up_col::ValueTest, -1},
+        {uplink, Uplink_Hex_Digits, 1, up_col::Mnemonic, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
+        EXPECT_EQ(c.digits(c.grid, c.row, c.col), c.expect);
+    }
+}
