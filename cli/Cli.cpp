@@ -16,7 +16,7 @@ constexpr Command Commands[] = {
      "language export [--workspace DIR] [--language NAME]   print the string table as a language file\n"
      "  language check FILE [--against English.lng]      list what a translation lacks or gets wrong",
      cmd_language},
-    {"new", "new NAME --workspace DIR                 create a configuration under DIR/PROJECTS", cmd_new},
+    {"new", "new NAME [--workspace DIR]               create a configuration under the workspace's PROJECTS", cmd_new},
     {"validate", "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",
      cmd_validate},
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
@@ -46,6 +46,8 @@ void print_help(std::ostream& out) {
            "\nOptions:\n"
            "  --help      show this help\n"
            "  --version   show the version\n\n"
+           "Workspace: --workspace DIR, else TESSERA_WORKSPACE, else ~/.local/share/Tessera for an installed\n"
+           "program ($XDG_DATA_HOME/Tessera) or the program's own folder for a portable copy.\n\n"
            "Exit status: 0 success, 1 the work failed, 2 bad usage.\n";
 }
 

@@ -5,6 +5,7 @@
 #include "core/common/Error.h"
 #include "core/lang/LanguageCheck.h"
 #include "core/lang/StringTable.h"
+#include "core/shell/Workspace.h"
 
 #include <filesystem>
 #include <ostream>
@@ -27,7 +28,8 @@ int export_language(const ParsedArgs& args, std::ostream& out, std::ostream& err
     } else {
         const std::filesystem::path folder = existing_folder(workspace, "Workspace folder");
         std::string language = requested.empty() ? "English" : requested;
-        Load_Language(table, folder / "LANGUAGE", language);
+        const LanguageFolders folders(folder / "LANGUAGE", shipped_language_dir(executable_dir(nullptr)));
+        Load_Language(table, folders, language);
         if (!requested.empty() && language != requested)
             err << "tessera-cli language: no language file for '" << requested << "'; exporting English\n";
     }

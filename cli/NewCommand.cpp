@@ -1,5 +1,6 @@
 #include "Arguments.h"
 #include "Cli.h"
+#include "WorkspaceOption.h"
 
 #include "core/common/Error.h"
 #include "core/lang/StringTable.h"
@@ -7,20 +8,18 @@
 #include "core/shell/Configurations.h"
 
 #include <filesystem>
-#include <optional>
 #include <ostream>
 
 namespace tessera::cli {
 
 int cmd_new(const Args& arguments, std::ostream& out, std::ostream& err) {
     const ParsedArgs args(arguments, {{"--workspace", true}});
-    const std::optional<std::string> workspace = args.value("--workspace");
-    if (!workspace)
-        throw UsageError("missing --workspace DIR");
+    const WorkspaceChoice ws = choose_cli_workspace(args.value_or("--workspace", ""));
     const std::string name = args.expect_operands({"configuration NAME"})[0];
 
+    make_workspace_ready(ws);
     AppValues app;
-    app.Dir_Workspace = existing_folder(*workspace, "Workspace folder");
+    app.Dir_Workspace = ws.dir;
     app.Dir_Projects = app.Dir_Workspace / "PROJECTS";
     std::error_code ec;
     std::filesystem::create_directory(app.Dir_Projects, ec); // a failure shows as message 105 below

@@ -1,16 +1,83 @@
 #include <QDir>
+#include <QEvent>
+#include <QIcon>
+#include <QTimer>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/lang/StringTable.h"
+#include "core/shell/Workspace.h"
 #include "gui/common/ErrorReport.h"
-#include "gui/common/WindowParts.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/WindowParts.h"
 #include "gui/shell/TFTesseraFirmWare.h"
+
+namespace {
+
+// Closes a window once it has been painted for the first time.
+class CloseWhenShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            auto* window = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, window, &QWidget::close);
+        }
+        return false;
+    }
+};
+
+// The workspace could not be used: there is no language yet, so the built-in texts say why.
+int refuse_start(int index, const QString& detail) {
+    tessera::StringTable table;
+    table.Build_Default_Strings();
+    const QString text = QString::fromStdString(table.text(index)) + detail;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    tessera::gui::MessageBox::error(nullptr, text);
+    return index == 96 ? 2 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     tessera::gui::TesseraApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessera-256.png")));
+    // Lets a Wayland desktop match the windows with the menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.norvane.tessera"));
+
+    std::vector<std::string> args;
+    for (const QString& a : QCoreApplication::arguments().mid(1))
+        args.push_back(a.toStdString());
+    const tessera::ProgramArguments parsed = tessera::parse_program_arguments(args);
+    if (!parsed.unknown.empty())
+        return refuse_start(96, QString::fromStdString(parsed.unknown));
+
     tessera::gui::GuiContext ctx;
-    ctx.exe_dir = tessera::gui::to_path(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    ctx.workspace = tessera::choose_workspace(tessera::gui::to_path(QCoreApplication::applicationDirPath()),
+                                              parsed.workspace, tessera::process_environment());
+    const QString folder = QDir::toNativeSeparators(tessera::gui::to_qstring(ctx.workspace.dir));
+    switch (tessera::ready_workspace(ctx.workspace)) {
+    case tessera::WorkspaceStatus::Ready:
+        break;
+    case tessera::WorkspaceStatus::Not_Found:
+        return refuse_start(93, folder);
+    case tessera::WorkspaceStatus::No_Home:
+        return refuse_start(94, {});
+    case tessera::WorkspaceStatus::Cannot_Create:
+        return refuse_start(95, folder);
+    }
+
     tessera::gui::TFTesseraFirmWare main_window(ctx);
     tessera::gui::centre_on_screen(&main_window);
+    CloseWhenShown closer;
+    if (parsed.quit_after_show)
+        main_window.installEventFilter(&closer);
     main_window.show();
     return app.exec();
 }

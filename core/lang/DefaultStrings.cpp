@@ -39,6 +39,10 @@ constexpr DefaultString Defaults[] = {
     {26, "Update the actual Firmware and/or Configuration in the device"},
     {77, "S7comm Access"},
     {78, "Set the List of S7comm Access"},
+    {93, "The workspace folder was not found: "},
+    {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
+    {95, "The workspace folder cannot be created: "},
+    {96, "Unknown command-line argument: "},
 
     // New-configuration dialog (100-199)
     {100, "Create New Configuration"},
@@ -86,6 +90,7 @@ constexpr DefaultString Defaults[] = {
     {319, "Software Settings"},
     {320, "Jump into next field in the tables by pressing the Enter Key"},
     {321, "Enable Auto Size of Table Columns by Double Click"},
+    {322, "Workspace in use: "},
 
     // Communication settings window, all its panels and messages (400-1499)
     {400, "Set Communication"},

@@ -25,11 +25,6 @@ size_t last_char_length(std::string_view text) {
     return n;
 }
 
-bool file_exists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 void append_args(std::string& out, std::string_view pattern, auto begin, auto end) {
     out.reserve(pattern.size());
     size_t i = 0;
@@ -130,16 +125,14 @@ void StringTable::set(int index, std::string value) {
     entries_[static_cast<size_t>(index)] = std::move(value);
 }
 
-void Load_Language(StringTable& table, const std::filesystem::path& dir_language, std::string& language) {
+void Load_Language(StringTable& table, const LanguageFolders& folders, std::string& language) {
     table.Build_Default_Strings();
-    const std::filesystem::path file = dir_language / (language + ".lng");
-    if (file_exists(file)) {
+    if (const std::filesystem::path file = folders.find(language + ".lng"); !file.empty()) {
         table.Read_Lng_File(file);
         return;
     }
     language = "English";
-    const std::filesystem::path english = dir_language / "English.lng";
-    if (file_exists(english))
+    if (const std::filesystem::path english = folders.find("English.lng"); !english.empty())
         table.Read_Lng_File(english);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lang/LanguageFolders.h"
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -43,9 +45,9 @@ struct LngEntries {
 };
 LngEntries read_lng_entries(std::string_view bytes);
 
-// Build_Default_Strings, then LANGUAGE/<language>.lng; when that file is missing, `language` becomes
-// "English" and LANGUAGE/English.lng is applied when it exists.
-void Load_Language(StringTable& table, const std::filesystem::path& dir_language, std::string& language);
+// Build_Default_Strings, then <language>.lng from the language folders; when no folder has that file, `language`
+// becomes "English" and English.lng is applied when one exists.
+void Load_Language(StringTable& table, const LanguageFolders& folders, std::string& language);
 
 // The table as a complete language file: UTF-8 with a byte-order mark, one line "STR<index> = <text>" per entry
 // in index order; a text with a leading or trailing blank is written between pilcrows, an empty text as a lone

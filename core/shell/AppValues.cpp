@@ -21,11 +21,12 @@ void AppValues::Set_Files() {
     File_S7_Protocol = Dir_Project / "S7_Protocol.xml";
 }
 
-void start_up(AppValues& app, StringTable& table, const std::filesystem::path& exe_dir) {
-    std::filesystem::path workspace = exe_dir.lexically_normal();
+void start_up(AppValues& app, StringTable& table, const WorkspaceChoice& ws) {
+    std::filesystem::path workspace = ws.dir.lexically_normal();
     if (!workspace.has_filename() && workspace.has_relative_path())
         workspace = workspace.parent_path();
     app.Dir_Workspace = workspace;
+    app.Dir_Language_Shipped = ws.shipped_language;
     app.Dir_Master = workspace / "MASTER";
     app.Dir_Projects = workspace / "PROJECTS";
     app.Dir_Language = workspace / "LANGUAGE";
@@ -39,7 +40,7 @@ void start_up(AppValues& app, StringTable& table, const std::filesystem::path& e
     app.Update_Read_Back = true;
     read_settings(app, settings_file_path(app));
 
-    Load_Language(table, app.Dir_Language, app.Language);
+    Load_Language(table, app.language_folders(), app.Language);
 
     // The name stays remembered even when its folder is gone, so it is written back at exit.
     app.Dir_Project.clear();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/lang/LanguageFolders.h"
+#include "core/shell/Workspace.h"
+
 #include <filesystem>
 #include <string>
 
@@ -11,6 +14,8 @@ struct AppValues {
     std::filesystem::path Dir_Master;
     std::filesystem::path Dir_Projects;
     std::filesystem::path Dir_Language;
+    // The installed program's own LANGUAGE folder, read beneath Dir_Language; empty for a portable copy.
+    std::filesystem::path Dir_Language_Shipped;
 
     std::string Name_Project;
     std::filesystem::path Dir_Project; // empty: no configuration is active
@@ -34,6 +39,7 @@ struct AppValues {
     static constexpr const char* Main_Title = "Norvane - Configurator KQ-2231 S7comm Client / LoRaWAN Gateway ";
     static constexpr const char* SW_Version = "1.000";
 
+    LanguageFolders language_folders() const { return {Dir_Language, Dir_Language_Shipped}; }
     bool project_active() const { return !Dir_Project.empty(); }
     // The update-check timer runs only with both consents given.
     bool update_timer_enabled() const { return Enable_Internet && Enable_Update; }
@@ -43,9 +49,9 @@ struct AppValues {
 
 class StringTable;
 
-// The start-up steps that need no window, in their order: folders under `exe_dir` (created when missing),
+// The start-up steps that need no window, in their order: folders under the workspace (created when missing),
 // settings file, language, the remembered configuration (active only when its folder exists), Set_Files.
 // Never throws for a missing or broken settings file or language file.
-void start_up(AppValues& app, StringTable& table, const std::filesystem::path& exe_dir);
+void start_up(AppValues& app, StringTable& table, const WorkspaceChoice& workspace);
 
 } // namespace tessera

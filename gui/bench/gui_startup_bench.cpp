@@ -17,7 +17,7 @@ void BM_StartUntilMainWindowShown(benchmark::State& state) {
         QTemporaryDir workspace;
         state.ResumeTiming();
         tessera::gui::GuiContext ctx;
-        ctx.exe_dir = workspace.path().toStdString();
+        ctx.workspace = std::filesystem::path(workspace.path().toStdString());
         tessera::gui::TFTesseraFirmWare window(ctx);
         window.show();
         const bool exposed = QTest::qWaitForWindowExposed(&window);

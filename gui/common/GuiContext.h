@@ -10,6 +10,7 @@
 #include "core/lang/StringTable.h"
 #include "core/shell/AppValues.h"
 #include "core/shell/UpdateCheck.h"
+#include "core/shell/Workspace.h"
 
 namespace tessera::gui {
 
@@ -18,8 +19,8 @@ namespace tessera::gui {
 struct GuiContext {
     AppValues app;
     StringTable table;
-    // The folder of the executable: the workspace.
-    std::filesystem::path exe_dir;
+    // The workspace the program was started for, with an installed program's shipped languages.
+    WorkspaceChoice workspace;
     // Scheme and host of the maker's version service; tests point it at 127.0.0.1.
     std::string version_base_url = Maker_Base_URL;
     // The compiler of step 5, one for the whole run.

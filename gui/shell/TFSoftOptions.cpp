@@ -1,8 +1,6 @@
 #include "gui/shell/TFSoftOptions.h"
 
 #include <QCollator>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -122,6 +120,11 @@ TFSoftOptions::TFSoftOptions(GuiContext& ctx, QWidget* parent) : QDialog(parent)
     soft_column->addWidget(CB_Soft_Set_Jump_Table);
     soft_column->addWidget(CB_DoubleClick_Auto_Size);
     soft_column->addStretch(1);
+    L_Workspace = make_label(TS_Soft_Settings, "L_Workspace");
+    L_Workspace->setWordWrap(true);
+    L_Workspace->setTextFormat(Qt::PlainText);
+    L_Workspace->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    soft_column->addWidget(L_Workspace);
 
     PC_Options->addTab(TS_Language, QString());
     PC_Options->addTab(TS_Con_Options, QString());
@@ -170,6 +173,8 @@ void TFSoftOptions::Set_Lang() {
     Btn_Cancel->setText(ctx_.text(313));
     CB_Soft_Set_Jump_Table->setText(ctx_.text(320));
     CB_DoubleClick_Auto_Size->setText(ctx_.text(321));
+    L_Workspace->setText(ctx_.text(322) + to_qstring(ctx_.app.Dir_Workspace));
+    L_Workspace->setAccessibleName(L_Workspace->text());
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
@@ -187,15 +192,8 @@ void TFSoftOptions::showEvent(QShowEvent* event) {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-    SL_Languages.clear();
-    // Regular files named *.lng (exactly that extension, as the language loader looks it up); no folders.
-    const QDir dir(to_qstring(ctx_.app.Dir_Language));
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QFileInfo& info : files) {
-        const QString name = info.fileName();
-        if (name.endsWith(QStringLiteral(".lng"), Qt::CaseSensitive) && name.size() > 4 && info.isFile())
-            SL_Languages.push_back(name.toStdString());
-    }
+    // The workspace's languages and those shipped with an installed program, each name once.
+    SL_Languages = ctx_.app.language_folders().lng_file_names();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(SL_Languages.begin(), SL_Languages.end(), [&](const std::string& a, const std::string& b) {
@@ -230,13 +228,11 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
         const QString name = language_name(first + k);
         L_L[k]->setText(name);
         L_L[k]->show();
-        const QString own = to_qstring(ctx_.app.Dir_Language / (name.toStdString() + ".bmp"));
-        const QString fallback = to_qstring(ctx_.app.Dir_Language / "DefaultFlag.bmp");
-        QString picture;
-        if (QFileInfo(own).isFile())
-            picture = own;
-        else if (QFileInfo(fallback).isFile())
-            picture = fallback;
+        const LanguageFolders folders = ctx_.app.language_folders();
+        std::filesystem::path flag = folders.find(name.toStdString() + ".bmp");
+        if (flag.empty())
+            flag = folders.find("DefaultFlag.bmp");
+        const QString picture = flag.empty() ? QString() : to_qstring(flag);
         if (picture.isEmpty()) {
             I_L[k]->clear();
             I_L[k]->hide();
@@ -270,7 +266,7 @@ void TFSoftOptions::LangClick(int slot) {
     Language_In_Use = name.toStdString();
     // The texts change now; the remembered language only with OK.
     std::string language = Language_In_Use;
-    Load_Language(ctx_.table, ctx_.app.Dir_Language, language);
+    Load_Language(ctx_.table, ctx_.app.language_folders(), language);
     if (ctx_.Change_Language)
         ctx_.Change_Language();
     else

@@ -57,6 +57,8 @@ public:
     QLabel* LL_Check_Update;
     QCheckBox* CB_Soft_Set_Jump_Table;
     QCheckBox* CB_DoubleClick_Auto_Size;
+    // Which workspace this run uses: an installed program keeps it apart from the program's own folder.
+    QLabel* L_Workspace;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     VersionCheck* version_check;

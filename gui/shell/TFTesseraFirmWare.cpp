@@ -59,7 +59,7 @@ TFTesseraFirmWare::~TFTesseraFirmWare() {
 void TFTesseraFirmWare::FormCreate() {
     // The string table exists (empty) in ctx_ before anything else; then the layout and the start-up steps.
     build_layout();
-    start_up(ctx_.app, ctx_.table, ctx_.exe_dir);
+    start_up(ctx_.app, ctx_.table, ctx_.workspace);
     apply_timer_rule();
     setWindowTitle(QString::fromUtf8(AppValues::Main_Title));
     L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));

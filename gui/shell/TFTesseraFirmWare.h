@@ -28,7 +28,7 @@ class TFS7_Protocol_Set_Access;
 class TFTesseraFirmWare : public QWidget {
     Q_OBJECT
 public:
-    // Runs the whole start-up for the workspace `ctx.exe_dir`, other windows included.
+    // Runs the whole start-up for the workspace `ctx.workspace`, other windows included.
     explicit TFTesseraFirmWare(GuiContext& ctx, QWidget* parent = nullptr);
     ~TFTesseraFirmWare() override;
 

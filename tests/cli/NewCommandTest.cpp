@@ -72,7 +72,6 @@ TEST_F(NewCommand, BadArguments) {
         Args args;
         int status;
     } cases[] = {
-        {{"new", "Plant A"}, Exit_Usage},
         {{"new", "--workspace", ws.string()}, Exit_Usage},
         {{"new", "A", "B", "--workspace", ws.string()}, Exit_Usage},
         {{"new", "A", "--workspace", ws.string(), "--force"}, Exit_Usage},
@@ -87,6 +86,19 @@ TEST_F(NewCommand, BadArguments) {
     }
     EXPECT_FALSE(fs::exists(ws / "absent"));
     EXPECT_FALSE(fs::exists(ws / "PROJECTS"));
+}
+
+TEST_F(NewCommand, WorkspaceFromTheVariableUnlessNamed) {
+    fs::create_directories(ws / "other");
+    ASSERT_EQ(setenv("TESSERA_WORKSPACE", ws.c_str(), 1), 0);
+    const Result from_variable = run({"new", "Plant A"});
+    const Result named = run({"new", "Plant B", "--workspace", (ws / "other").string()});
+    unsetenv("TESSERA_WORKSPACE");
+    EXPECT_EQ(from_variable.status, Exit_OK) << from_variable.err;
+    EXPECT_TRUE(fs::is_directory(ws / "PROJECTS" / "Plant A" / "bin"));
+    EXPECT_EQ(named.status, Exit_OK) << named.err;
+    EXPECT_TRUE(fs::is_directory(ws / "other" / "PROJECTS" / "Plant B"));
+    EXPECT_FALSE(fs::exists(ws / "PROJECTS" / "Plant B"));
 }
 
 TEST_F(NewCommand, ProgramExitStatus) {

@@ -51,7 +51,8 @@ void GuiTest::TearDown() {
 
 TFTesseraFirmWare& GuiTest::start() {
     ctx_ = std::make_unique<GuiContext>();
-    ctx_->exe_dir = ws();
+    ctx_->workspace = ws();
+    ctx_->workspace.shipped_language = shipped_language_;
     main_ = std::make_unique<TFTesseraFirmWare>(*ctx_);
     main_->show();
     return *main_;

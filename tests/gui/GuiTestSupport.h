@@ -59,6 +59,8 @@ protected:
     std::vector<QString> shown_texts() const;
 
     std::unique_ptr<QTemporaryDir> workspace_;
+    // An installed program's shipped LANGUAGE folder; empty for a portable copy.
+    std::filesystem::path shipped_language_;
     std::unique_ptr<GuiContext> ctx_;
     std::unique_ptr<TFTesseraFirmWare> main_;
 };

@@ -96,6 +96,31 @@ TEST_F(SoftOptionsTest, NoLanguageFileShowsNoSlot) {
     EXPECT_FALSE(o.Btn_Prev->isVisible());
 }
 
+TEST_F(SoftOptionsTest, InstalledProgramOffersShippedLanguagesBesideTheWorkspaceOnes) {
+    QTemporaryDir share;
+    shipped_language_ = fs::path(share.path().toStdString()) / "LANGUAGE";
+    write_text(shipped_language_ / "English.lng", "STR0 = Begin\n");
+    write_text(shipped_language_ / "Deutsch.lng", "STR302 = Sprache (geliefert)\n");
+    write_text(shipped_language_ / "Italiano.lng", "STR302 = Lingua\n");
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((shipped_language_ / "Italiano.bmp").string()), "BMP"));
+    write_text(ws() / "LANGUAGE" / "Deutsch.lng", "STR302 = Sprache (eigene)\n");
+
+    TFSoftOptions& o = show_options();
+    EXPECT_EQ(visible_slots(), std::vector<QString>({"Deutsch", "English", "Italiano"}));
+    EXPECT_EQ(o.I_L[2]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(o.L_Workspace->text(), "Workspace in use: " + QString::fromStdString(ws().string()));
+
+    MessageBox::queue_answer(true);
+    QTest::mouseClick(o.L_L[0], Qt::LeftButton);
+    EXPECT_EQ(o.PC_Options->tabText(0), "Sprache (eigene)") << "the workspace's file wins";
+    MessageBox::queue_answer(true);
+    QTest::mouseClick(o.L_L[2], Qt::LeftButton);
+    EXPECT_EQ(o.PC_Options->tabText(0), "Lingua");
+    EXPECT_FALSE(fs::exists(ws() / "LANGUAGE" / "Italiano.lng")) << "nothing copied into the workspace";
+}
+
 TEST_F(SoftOptionsTest, LanguageSwitchReachesEveryWindowAndCancelKeepsRememberedOne) {
     write_text(ws() / "LANGUAGE" / "English.lng", "STR0 = Begin\n");
     write_text(ws() / "LANGUAGE" / "Pirate.lng",

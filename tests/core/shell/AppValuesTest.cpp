@@ -112,3 +112,23 @@ TEST(StartUp, MissingWorkspaceIsNotCreated) {
     EXPECT_EQ(app.Language, "English");
     EXPECT_FALSE(app.project_active());
 }
+
+TEST(StartUp, InstalledProgramReadsTheShippedLanguages) {
+    ShellTestFolder root;
+    const std::filesystem::path shipped = root.path() / "share" / "LANGUAGE";
+    std::filesystem::create_directories(shipped);
+    std::filesystem::create_directories(root.path() / "ws");
+    ShellTestFolder::write(shipped / "Deutsch.lng", "STR9 = Keine Konfiguration\n");
+    ShellTestFolder::write(root.path() / "ws" / "Tessera.xml", settings_with("", "Deutsch"));
+    WorkspaceChoice ws(root.path() / "ws");
+    ws.shipped_language = shipped;
+
+    AppValues app;
+    StringTable table;
+    start_up(app, table, ws);
+    EXPECT_EQ(app.Dir_Language, root.path() / "ws" / "LANGUAGE");
+    EXPECT_TRUE(std::filesystem::is_empty(app.Dir_Language)) << "nothing is copied into the workspace";
+    EXPECT_EQ(app.Dir_Language_Shipped, shipped);
+    EXPECT_EQ(app.Language, "Deutsch");
+    EXPECT_EQ(table.text(9), "Keine Konfiguration");
+}
