@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
-qt6-base-dev libgl-dev libcurl4-openssl-dev xvfb xauth"
+qt6-base-dev libgl-dev libcurl4-openssl-dev xvfb xauth
+dpkg-dev file lintian desktop-file-utils appstream"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test, then
+# builds the Debian package and checks it from an unpacked copy.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_SANITIZE=ON -DTESSERA_BUILD_BENCH=OFF
 cmake --build build/test
-cd build/test
-ctest --output-on-failure -j 2
+(cd build/test && ctest --output-on-failure -j 2)
+./scripts/package-check.sh
