@@ -13,6 +13,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/common/CellBlock.h"
 #include "core/common/HexText.h"
@@ -244,6 +245,7 @@ RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behavio
 }
 
 RuleTableView::~RuleTableView() {
+    delete std::exchange(frozen_, nullptr);
     model_->before_edit = nullptr;
     model_->after_edit = nullptr;
 }
@@ -662,16 +664,78 @@ void RuleTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
 }
 
 // ---- Frozen columns ----
+//
+// A second view over the same model and selection lies over the left part of the table and shows the first
+// columns unscrolled. It takes neither focus nor editing: its mouse events go to this view, whose indexAt and
+// visualRect place those columns where the overlay shows them, so clicks, check boxes and editors (opened over
+// the overlay) behave as in any other column.
 
 void RuleTableView::set_frozen_columns(int count) {
-    frozen_count_ = std::max(0, count);
+    frozen_count_ = std::clamp(count, 0, model_->columnCount());
+    if (frozen_count_ == 0) {
+        delete std::exchange(frozen_, nullptr);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+        return;
+    }
+    if (!frozen_) {
+        frozen_ = new QTableView(this);
+        frozen_->setObjectName("frozen_columns");
+        frozen_->setModel(model_);
+        frozen_->setSelectionModel(selectionModel());
+        frozen_->setItemDelegate(new RuleTableDelegate(this));
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->setFrameShape(QFrame::NoFrame);
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollMode(verticalScrollMode());
+        frozen_->setAlternatingRowColors(alternatingRowColors());
+        frozen_->setWordWrap(false);
+        QHeaderView* rows = frozen_->verticalHeader();
+        rows->hide();
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+        rows->setMinimumSectionSize(1);
+        rows->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        QHeaderView* columns = frozen_->horizontalHeader();
+        columns->setSectionResizeMode(QHeaderView::Fixed);
+        columns->setHighlightSections(false);
+        columns->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+        frozen_viewport_ = frozen_->viewport();
+        frozen_viewport_->installEventFilter(this);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+            if (frozen_ && col < frozen_count_) {
+                frozen_->setColumnWidth(col, size);
+                place_frozen();
+            }
+        });
+        frozen_->show();
+    }
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        frozen_->setColumnHidden(c, c >= frozen_count_);
+        if (c < frozen_count_)
+            frozen_->setColumnWidth(c, columnWidth(c));
+    }
+    place_frozen();
 }
 
 int RuleTableView::frozen_width() const {
-    return 0;
+    int width = 0;
+    for (int c = 0; frozen_ && c < frozen_count_; ++c)
+        width += columnWidth(c);
+    return width;
 }
 
-void RuleTableView::place_frozen() {}
+void RuleTableView::place_frozen() {
+    if (!frozen_)
+        return;
+    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    frozen_->setGeometry(viewport()->x(), frameWidth(), frozen_width(),
+                         viewport()->height() + horizontalHeader()->height());
+    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozen_->raise();
+}
 
 void RuleTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
@@ -684,18 +748,66 @@ void RuleTableView::updateGeometries() {
 }
 
 bool RuleTableView::eventFilter(QObject* object, QEvent* event) {
-    return QTableView::eventFilter(object, event);
+    if (!frozen_ || object != frozen_viewport_)
+        return QTableView::eventFilter(object, event);
+    // Both viewports share their origin, so the positions need no mapping.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        setFocus(Qt::MouseFocusReason);
+        mousePressEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonDblClick:
+        mouseDoubleClickEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        mouseMoveEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::Wheel:
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    default:
+        return QTableView::eventFilter(object, event);
+    }
 }
 
 void RuleTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!frozen_ || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* sideways = horizontalScrollBar();
+    const int before = sideways->value();
     QTableView::scrollTo(index, hint);
+    if (index.column() < frozen_count_) {
+        sideways->setValue(before); // always in view
+        return;
+    }
+    // A cell under the frozen part moves out from under it.
+    const int left = QTableView::visualRect(index).left();
+    if (left < frozen_width())
+        sideways->setValue(sideways->value() - (frozen_width() - left));
 }
 
 QRect RuleTableView::visualRect(const QModelIndex& index) const {
-    return QTableView::visualRect(index);
+    QRect rect = QTableView::visualRect(index);
+    if (frozen_ && index.isValid() && index.column() < frozen_count_)
+        rect.moveLeft(horizontalHeader()->sectionPosition(index.column()));
+    return rect;
 }
 
 QModelIndex RuleTableView::indexAt(const QPoint& pos) const {
+    if (frozen_ && pos.x() >= 0 && pos.x() < frozen_width()) {
+        const int row = rowAt(pos.y());
+        for (int c = 0; c < frozen_count_ && row >= 0; ++c) {
+            const int left = horizontalHeader()->sectionPosition(c);
+            if (pos.x() >= left && pos.x() < left + columnWidth(c))
+                return model_->index(row, c);
+        }
+        return {};
+    }
     return QTableView::indexAt(pos);
 }
 

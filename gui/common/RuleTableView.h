@@ -201,6 +201,7 @@ private:
     QPersistentModelIndex press_index_;
     bool press_on_current_ = false;
     QTableView* frozen_ = nullptr;
+    QWidget* frozen_viewport_ = nullptr;
     int frozen_count_ = 0;
     std::vector<std::function<void()>> on_first_show_;
 };

@@ -2,9 +2,11 @@
 // rows moving with their rules, the rule lists' end rows, Cancel and reopen, the RX2 list of the RF band,
 // end-node mode, the check before saving and files the tables cannot hold.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -567,6 +569,169 @@ TEST_F(TFLoRaWAN_GatewayTest, ColumnTitlesAndHeaderHintsFollowTheLanguageWithout
     EXPECT_EQ(header(devices(), 0, Qt::ToolTipRole), "");
     EXPECT_EQ(devices()->rule_model()->header_hints().size(), dev_col::Count - 1);
     EXPECT_EQ(downlink()->rule_model()->header_hints().size(), down_col::Count - 1);
+}
+
+
+// Keys go where a keyboard sends them: to the control that has the focus.
+void type_keys(const QString& text) {
+    for (const QChar ch : text)
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+}
+void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, TypingAfterARowButtonGoesIntoTheRowItActedOn) {
+    save(three_devices());
+    open();
+    click(devices(), 2, dev_col::DeviceEUI);
+    press(window->Btn_InsRow);
+    EXPECT_TRUE(devices()->hasFocus());
+    EXPECT_TRUE(devices()->selectionModel()->isRowSelected(1, {}));
+    EXPECT_EQ(devices()->currentIndex(), cell(devices(), 2, dev_col::DeviceEUI));
+    type_keys("70B3D57ED0001234");
+    press_key(Qt::Key_Return);
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceEUI), "70B3D57ED0001234");
+    EXPECT_EQ(text(devices(), 3, dev_col::DeviceEUI), "0011223344556671"); // device B untouched
+
+    // The same through the keys shown in the buttons' hints.
+    EXPECT_TRUE(window->Btn_InsRow->toolTip().endsWith("(Ctrl+Ins)")) << window->Btn_InsRow->toolTip().toStdString();
+    click(devices(), 1, dev_col::DeviceName);
+    MessageBox::queue_answer(true);
+    press_key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(MessageBox::shown().back().text, "Are you sure to delete the Row number 1 in Devices List Grid?");
+    EXPECT_EQ(text(devices(), 1, dev_col::DeviceEUI), "70B3D57ED0001234");
+    EXPECT_TRUE(devices()->hasFocus());
+    press_key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(text(devices(), 1, dev_col::DeviceEUI), "");
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceEUI), "70B3D57ED0001234");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, UndoPutsBackDevicesWithTheirRulesAndRuleEditsOfTheirDevice) {
+    save(three_devices());
+    open();
+    click(devices(), 2, dev_col::DeviceName);
+    MessageBox::queue_answer(true);
+    press(window->Btn_DelRow); // device B and its rules gone
+    ASSERT_EQ(text(devices(), 2, dev_col::DeviceName), "C");
+    window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Downlink_Rules_List);
+    type(downlink(), 1, down_col::Mnemonic, "down C edited");
+    click(devices(), 1, dev_col::DeviceName); // device A's rules are shown now
+
+    press_key(Qt::Key_Z, Qt::ControlModifier); // the rule edit, on device C again
+    EXPECT_EQ(devices()->currentIndex().row(), 1);
+    EXPECT_EQ(text(downlink(), 1, down_col::Mnemonic), "down C");
+    EXPECT_EQ(window->DeviceList()[1].DownLinkRules.at(0).FMnemonic, "down C");
+    press_key(Qt::Key_Z, Qt::ControlModifier); // the delete
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceName), "B");
+    EXPECT_EQ(window->DeviceList()[1].UpLinkRules.at(0).FMnemonic, "up B");
+    EXPECT_EQ(window->DeviceList()[2].DownLinkRules.at(0).FMnemonic, "down C");
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "up B");
+
+    press_key(Qt::Key_Y, Qt::ControlModifier);
+    press_key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(window->DeviceList()[1].FDeviceName, "C");
+    EXPECT_EQ(window->DeviceList()[1].DownLinkRules.at(0).FMnemonic, "down C edited");
+
+    // Cancel still drops everything, and the next opening starts a new history.
+    press(window->Btn_Cancel);
+    open();
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceName), "B");
+    press_key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(devices(), 2, dev_col::DeviceName), "B");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, BlockOfCellsPastesFromTheClipboardAndCopiesBackOut) {
+    LoRaWANDeviceList list;
+    list[0] = abp_device("0011223344556677", "A");
+    save(list);
+    open();
+    // Name, method, network session key and application session key of three devices, as a spreadsheet
+    // copies them; the OTAA row's session keys are read-only, so they are skipped.
+    const QString block = QString("Gate 1\t%1\t%2\t%3\n"
+                                  "Gate 2\t%1\t0x%2\t%3\n"
+                                  "Gate 3\t%4\t%2\t%3\n")
+                              .arg(Act_Meth_ABP, Key_A, Key_B, Act_Meth_OTAA);
+    QApplication::clipboard()->setText(block);
+    click(devices(), 1, dev_col::DeviceName);
+    press_key(Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(text(devices(), 1, dev_col::DeviceName), "Gate 1");
+    EXPECT_EQ(text(devices(), 2, dev_col::NetSessKey), Key_A); // "0x" dropped
+    EXPECT_EQ(text(devices(), 3, dev_col::ActMethod), Act_Meth_OTAA);
+    EXPECT_EQ(text(devices(), 3, dev_col::NetSessKey), "");
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text.toStdString(),
+              std::string("Not every cell was pasted. First cell refused: row 3, column Network Session Key, value \"") +
+                  Key_A + "\"");
+
+    // The 3 x 4 block copies back out as it went in, the refused cells as the table holds them.
+    QApplication::clipboard()->clear();
+    devices()->selectionModel()->select(
+        QItemSelection(cell(devices(), 1, dev_col::DeviceName), cell(devices(), 3, dev_col::AppSessKey)),
+        QItemSelectionModel::ClearAndSelect);
+    press_key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString("Gate 1\t%1\t%2\t%3\nGate 2\t%1\t%2\t%3\nGate 3\t%4\t\t\n")
+                  .arg(Act_Meth_ABP, Key_A, Key_B, Act_Meth_OTAA));
+
+    // One undo takes the whole block back.
+    press_key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(devices(), 1, dev_col::DeviceName), "A");
+    EXPECT_EQ(text(devices(), 3, dev_col::DeviceName), "");
+    EXPECT_EQ(window->DeviceList()[0].FDeviceName, "A");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, TabLeavesTheDeviceTable) {
+    save(three_devices());
+    open();
+    click(devices(), 2, dev_col::DeviceName);
+    press_key(Qt::Key_Tab);
+    EXPECT_FALSE(devices()->has_focus_within());
+    press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(devices()->hasFocus());
+    press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(devices()->has_focus_within());
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, IdentityColumnsStayInViewWhileTheDeviceTableScrollsSideways) {
+    save(three_devices());
+    open();
+    RuleTableView* view = devices();
+    QTableView* frozen = view->frozen_view();
+    ASSERT_NE(frozen, nullptr);
+    // Far right: the mnemonic is in view, and so are N, Enable, the EUIs and the name, over the scrolled part.
+    click(view, 2, dev_col::Mnemonic);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(frozen->isVisible());
+    int width = 0;
+    for (int c = 0; c <= dev_col::DeviceName; ++c) {
+        EXPECT_FALSE(frozen->isColumnHidden(c));
+        width += view->columnWidth(c);
+    }
+    EXPECT_TRUE(frozen->isColumnHidden(dev_col::ActMethod));
+    EXPECT_EQ(frozen->width(), width);
+
+    // A click where the name shows selects the name, and typing edits it in place.
+    const QRect name = view->visualRect(cell(view, 3, dev_col::DeviceName));
+    EXPECT_LT(name.right(), width + 1);
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, name.center());
+    EXPECT_EQ(view->currentIndex(), cell(view, 3, dev_col::DeviceName));
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    type_keys("Gate");
+    QWidget* editor = view->delegate()->open_editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->parentWidget(), frozen->viewport());
+    press_key(Qt::Key_Return);
+    EXPECT_EQ(text(view, 3, dev_col::DeviceName), "Gate");
+
+    // Moving left past the frozen part brings the hidden column out from under it.
+    view->set_current_cell(3, dev_col::ActMethod);
+    EXPECT_GE(view->visualRect(cell(view, 3, dev_col::ActMethod)).left(), width);
 }
 
 } // namespace
