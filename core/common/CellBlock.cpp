@@ -1,5 +1,7 @@
 #include "core/common/CellBlock.h"
 
+#include "core/common/Csv.h"
+
 #include <algorithm>
 
 namespace tessera {
@@ -7,22 +9,7 @@ namespace tessera {
 std::string write_cell_block(const CellBlock& block) {
     std::string out;
     for (const std::vector<std::string>& row : block) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c > 0)
-                out += '\t';
-            const std::string& cell = row[c];
-            if (cell.find_first_of("\t\r\n\"") == std::string::npos) {
-                out += cell;
-                continue;
-            }
-            out += '"';
-            for (const char ch : cell) {
-                if (ch == '"')
-                    out += '"';
-                out += ch;
-            }
-            out += '"';
-        }
+        append_csv_row(out, row, '\t');
         out += '\n';
     }
     return out;

@@ -7,8 +7,8 @@
 namespace tessera {
 
 // A rectangular block of cell texts as spreadsheets put it on the clipboard: rows ended by a line break,
-// cells separated by TAB; a cell holding a TAB, a line break or a double quote is quoted, with its quotes
-// doubled.
+// cells separated by TAB; a cell holding a TAB, a line break or a double quote (or blanks at either end) is
+// quoted, with its quotes doubled.
 using CellBlock = std::vector<std::vector<std::string>>;
 
 std::string write_cell_block(const CellBlock& block);

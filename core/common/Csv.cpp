@@ -179,29 +179,33 @@ CsvParse parse_csv(std::string_view bytes) {
     return result;
 }
 
+void append_csv_row(std::string& out, const std::vector<std::string>& row, char delimiter) {
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            out += delimiter;
+        const std::string& f = row[i];
+        const bool quote = f.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string::npos ||
+                           (!f.empty() && (f.front() == ' ' || f.back() == ' ' || f.front() == '\t' ||
+                                           f.back() == '\t'));
+        if (!quote) {
+            out += f;
+            continue;
+        }
+        out += '"';
+        for (const char c : f) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+}
+
 std::string write_csv(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
                       char delimiter) {
     std::string out = "\xEF\xBB\xBF";
     const auto write_row = [&](const std::vector<std::string>& row) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                out += delimiter;
-            const std::string& f = row[i];
-            const bool quote = f.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string::npos ||
-                               (!f.empty() && (f.front() == ' ' || f.back() == ' ' || f.front() == '\t' ||
-                                               f.back() == '\t'));
-            if (!quote) {
-                out += f;
-                continue;
-            }
-            out += '"';
-            for (const char c : f) {
-                if (c == '"')
-                    out += '"';
-                out += c;
-            }
-            out += '"';
-        }
+        append_csv_row(out, row, delimiter);
         out += "\r\n";
     };
     write_row(header);

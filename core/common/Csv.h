@@ -47,6 +47,10 @@ struct CsvParse {
 // UTF-8 when it is valid UTF-8 and Windows-1252 otherwise.
 CsvParse parse_csv(std::string_view bytes);
 
+// Appends one row's fields, without a line end: a field quoted when it holds the delimiter, a quote, a line
+// break, or blanks at either end, its quotes doubled.
+void append_csv_row(std::string& out, const std::vector<std::string>& row, char delimiter);
+
 // Writes a header and rows as CSV: UTF-8 with a byte-order mark (so spreadsheets take the encoding), CR LF line
 // ends, a field quoted when it holds the delimiter, a quote, a line break, or blanks at either end.
 std::string write_csv(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,

@@ -1,5 +1,6 @@
 // The S7comm access window driven through its pages and buttons: loading and its reports, the row buttons
 // with the copy flags, the check run by OK and what it writes.
+#include <QApplication>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "GuiTestSupport.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/RuleTableView.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/common/GuiContext.h"
 
@@ -307,6 +309,38 @@ TEST_F(TFS7Test, LoadingProblemsAreReportedWithWhatWasLoaded) {
     EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Warning);
     EXPECT_NE(MessageBox::shown()[0].text.indexOf("513"), -1);
     EXPECT_EQ(window->tables().read.text(512, 2), "192.168.0.512");
+}
+
+TEST_F(TFS7Test, UndoBringsBackThePageOfTheChangeAndCancelStillDropsEverything) {
+    write_file(2, 1);
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    RuleTableView* read = window->ACG_S7_Read;
+    read->setFocus();
+    read->set_current_cell(1, 19);
+    QTest::keyClicks(read, "x");
+    QTest::keyClicks(QApplication::focusWidget(), "yz");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(read->grid().text(1, 19), "xyz");
+    window->ACG_S7_Read->set_current_cell(2, 2);
+    QTest::keyClick(read, Qt::Key_Insert, Qt::ControlModifier); // Insert Row through its keys
+    ASSERT_EQ(read->grid().text(3, 2), "192.168.0.2");
+
+    window->PC_S7_Protocol->setCurrentWidget(window->TS_S7_Write);
+    window->ACG_S7_Write->setFocus();
+    QTest::keyClick(window->ACG_S7_Write, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->PC_S7_Protocol->currentWidget(), window->TS_S7_Read);
+    EXPECT_EQ(read->grid().text(2, 2), "192.168.0.2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(read->grid().text(1, 19), "xyz");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(read->grid().text(1, 19), "xyz");
+
+    press(window->Btn_Cancel);
+    open();
+    EXPECT_NE(read->grid().text(1, 19), "xyz");
 }
 
 } // namespace
