@@ -91,6 +91,9 @@ QWidget* RuleTableDelegate::createEditor(QWidget* parent, const QStyleOptionView
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
+    // A cell editor is named by its column, as a screen reader announces it.
+    if (editor)
+        editor->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
     editor_ = editor;
     return editor;
 }

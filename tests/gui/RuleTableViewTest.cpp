@@ -506,6 +506,7 @@ TEST_F(RuleTableKeyboardTest, HexCellsTakeOnlyDigitsAndCleanAPaste) {
     type("7g0b3");
     auto* hex = qobject_cast<HexCellEditor*>(view->delegate()->open_editor());
     ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->accessibleName(), "PLC Address");
     EXPECT_EQ(hex->text(), "70B3");
     EXPECT_EQ(hex->counter_text(), "4/16");
     struct Paste {
