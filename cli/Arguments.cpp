@@ -28,8 +28,8 @@ ParsedArgs::ParsedArgs(const Args& args, std::initializer_list<OptionSpec> optio
         }
         const size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const auto spec = std::find_if(options.begin(), options.end(),
-                                       [&](const OptionSpec& o) { return name == o.name; });
+        const auto spec =
+            std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return name == o.name; });
         if (spec == options.end()) {
             std::string message = "unknown option '" + name + "'";
             if (name.compare(0, 2, "--") != 0)

@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace tessera::cli {
 
-int cmd_compile(const Args& arguments, std::ostream& out, std::ostream&) {
+int cmd_compile(const Args& arguments, std::ostream& out, std::ostream& err) {
     const ParsedArgs args(arguments, {{"--out", true}});
     const std::filesystem::path project = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
     const std::optional<std::string> out_option = args.value("--out");
@@ -26,6 +27,15 @@ int cmd_compile(const Args& arguments, std::ostream& out, std::ostream&) {
         throw Error("Cannot create folder " + bin.string() + ": " + ec.message());
     compiler.Write_Bank_Files(bin);
 
+    // The images are complete for what they hold; a file with more rules than the converter's table says so.
+    const S7_Rules_Left_Out& left_out = compiler.S7_Left_Out();
+    const std::pair<uint32_t, const char*> sections[] = {{left_out.Read, "S7_Protocol_Read"},
+                                                         {left_out.Write, "S7_Protocol_Write"}};
+    for (const auto& [count, section] : sections)
+        if (count != 0)
+            err << "tessera-cli compile: warning: S7_Protocol.xml: " << count << " enabled rule"
+                << (count == 1 ? "" : "s") << " of " << section << " left out: the converter's S7comm table holds "
+                << S7_Table_Entries << " rules\n";
     out << (bin / "bank1.bin").string() << ": " << compiler.Bank1().size() << " bytes\n"
         << (bin / "bank2.bin").string() << ": " << compiler.Bank2().size() << " bytes\n";
     const BankUsage bank2{compiler.Bank2().size()};

@@ -3,6 +3,7 @@
 #include "ProjectFiles.h"
 
 #include "core/common/Error.h"
+#include "core/common/FileKind.h"
 #include "core/compiler/BankUsage.h"
 #include "core/compiler/Compiler.h"
 
@@ -20,8 +21,8 @@ namespace {
 bool run_handlers(const std::filesystem::path& dir, std::ostream& out, bool resave) {
     bool failed = false;
     for (const ProjectFile& file : project_files()) {
-        std::error_code ec;
-        if (!resave && !std::filesystem::exists(dir / file.file_name, ec))
+        // A link whose target is missing is not a missing file: the handler reports it.
+        if (!resave && file_kind(dir / file.file_name) == FileKind::Missing)
             continue;
         FileOutcome outcome;
         try {

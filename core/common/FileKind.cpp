@@ -60,7 +60,7 @@ bool regular_file_or_missing(const std::filesystem::path& path) {
     if (kind == FileKind::Missing)
         return false;
     if (kind != FileKind::Regular)
-        throw Error("File " + path.string() + " is " + file_kind_text(kind) + ", not a regular file");
+        throw UnusableFileError("File " + path.string() + " is " + file_kind_text(kind) + ", not a regular file");
     return true;
 }
 

@@ -13,7 +13,7 @@ FileKind file_kind(const std::filesystem::path& path);
 // "a folder", "a FIFO", "a symbolic link whose target is missing", ...: the words for a message.
 std::string file_kind_text(FileKind kind);
 
-// For a file that a reader takes as missing when absent: throws tessera::Error "File <path> is <kind>, not a
+// For a file that a reader takes as missing when absent: throws tessera::UnusableFileError "File <path> is <kind>, not a
 // regular file" when the path exists as anything else, so it is never read as defaults nor replaced.
 // Returns true when the file exists as a regular file.
 bool regular_file_or_missing(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
+#include "core/common/FileKind.h"
 
 #include <cstring>
 #include <fstream>
@@ -10,8 +11,8 @@
 namespace tessera {
 
 bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // Anything but a regular file is an error: taken as missing, it would be read as defaults and replaced.
+    if (!regular_file_or_missing(path))
         return false;
     // One read straight into a buffer that the document owns and parses in place: the file's bytes are never
     // copied, which matters for the largest files.

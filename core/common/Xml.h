@@ -8,8 +8,9 @@
 
 namespace tessera {
 
-// Loads a whole XML file. Returns false when the file does not exist; throws tessera::Error naming the file
-// and the parser's description when it exists but is not well-formed or cannot be read. An element whose only
+// Loads a whole XML file. Returns false when the file does not exist; throws tessera::UnusableFileError when it
+// exists as anything but a regular file, and tessera::Error naming the file and the parser's description when
+// it is not well-formed or cannot be read. An element whose only
 // content is blanks keeps them as its text.
 bool load_xml_file(pugi::xml_document& doc, const std::filesystem::path& path);
 

@@ -5,8 +5,6 @@
 #include "core/compiler/ImageBytes.h"
 #include "core/compiler/LoRaWAN_Area.h"
 
-#include <optional>
-
 namespace tessera {
 
 ProjectFiles ProjectFiles::In_Folder(const std::filesystem::path& project_dir) {
@@ -38,7 +36,8 @@ void ConfigurationCompiler::Compile_Configuration(const ProjectFiles& files) {
     put_u32(block_.data() + O::Bank2_Base, Bank2_Base);
     put_u32(block_.data() + O::LoRaWAN_Area, LoRaWAN_Area_Address);
 
-    const uint32_t s7_rules = Read_S7_Protocol(files.S7_Protocol, s7_table_);
+    s7_left_out_ = {};
+    const uint32_t s7_rules = Read_S7_Protocol(files.S7_Protocol, s7_table_, &s7_left_out_);
     put_u32(block_.data() + O::S7_Rule_Count, s7_rules);
 
     Read_LoRaWAN_Gateway(files.LoRaWAN_Gateway, LoRaWAN_Area_Address, par_gen_, infos_, conf_text_);
@@ -60,34 +59,15 @@ void ConfigurationCompiler::Compile_Configuration(const ProjectFiles& files) {
     compiled_ = true;
 }
 
-void ConfigurationCompiler::Write_Bank_Files(const std::filesystem::path& bin_dir) const {
+void ConfigurationCompiler::Write_Bank_Files(const std::filesystem::path& bin_dir, FileSystem& fs) const {
     if (!compiled_)
         throw Error("There are no compiled images to write to " + bin_dir.string());
-    const std::filesystem::path bank1 = bin_dir / "bank1.bin";
-    const std::filesystem::path bank2 = bin_dir / "bank2.bin";
-
-    std::optional<std::string> previous_bank1;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(bank1, ec))
-        previous_bank1 = read_file_bytes(bank1);
-
     const auto bytes = [](std::span<const uint8_t> b) {
         return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
     };
-    write_file_atomically(bank1, bytes(Bank1()));
-    try {
-        write_file_atomically(bank2, bytes(Bank2()));
-    } catch (const Error&) {
-        // A new bank1.bin beside an old bank2.bin would be a pair no compilation produced.
-        try {
-            if (previous_bank1)
-                write_file_atomically(bank1, *previous_bank1);
-            else
-                std::filesystem::remove(bank1, ec);
-        } catch (const Error&) {
-        }
-        throw;
-    }
+    // The converter needs a pair from one compilation: both files are replaced together or not at all.
+    const NamedBytes banks[] = {{"bank1.bin", bytes(Bank1())}, {"bank2.bin", bytes(Bank2())}};
+    replace_files_together(bin_dir, banks, fs);
 }
 
 } // namespace tessera

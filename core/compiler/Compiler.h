@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/FileSystem.h"
 #include "core/compiler/GeneralBlock.h"
 #include "core/compiler/LoRaWAN_ParGen.h"
 #include "core/compiler/LoRaWAN_Records.h"
@@ -43,16 +44,18 @@ public:
     // previous compilation are then no longer available for writing.
     void Compile_Configuration(const ProjectFiles& files);
 
-    // Writes bank1.bin and bank2.bin of the last successful compilation into `bin_dir`, each atomically.
-    // When bank2.bin cannot be written, bank1.bin is put back as it was, so the pair on disk stays the
-    // previous one. Throws tessera::Error naming the file that failed.
-    void Write_Bank_Files(const std::filesystem::path& bin_dir) const;
+    // Writes bank1.bin and bank2.bin of the last successful compilation into `bin_dir` as one pair: a failure
+    // or an interruption at any moment leaves both previous files or both new ones (replace_files_together).
+    // Throws tessera::Error naming the file that failed.
+    void Write_Bank_Files(const std::filesystem::path& bin_dir, FileSystem& fs = system_file_system()) const;
 
     std::span<const uint8_t> Bank1() const { return {bank1_.get(), bank1_length_}; }
     std::span<const uint8_t> Bank2() const { return {bank2_.get(), bank2_length_}; }
 
     const General_Block& General() const { return block_; }
     const S7_Table& S7() const { return s7_table_; }
+    // Enabled S7comm rules of the last compilation that did not fit the table and are not in bank 2.
+    const S7_Rules_Left_Out& S7_Left_Out() const { return s7_left_out_; }
     const TLoRaWAN_ParGen& LoRaWAN_ParGen() const { return par_gen_; }
     // The header, device and rule lists and concentrator text of the last compilation.
     const TLoRaWAN_Infos& LoRaWAN_Infos() const { return infos_; }
@@ -61,6 +64,7 @@ public:
 private:
     General_Block block_{};
     S7_Table s7_table_{};
+    S7_Rules_Left_Out s7_left_out_;
     TLoRaWAN_ParGen par_gen_;
     TLoRaWAN_Infos infos_;
     std::vector<std::string> conf_text_;

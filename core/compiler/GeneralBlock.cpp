@@ -5,6 +5,7 @@
 #include "core/common/WholeNumber.h"
 #include "core/common/Xml.h"
 #include "core/compiler/ImageBytes.h"
+#include "core/settings/ParGen.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -76,7 +77,7 @@ void Read_ParGen(const std::filesystem::path& file, General_Block& block, TLoRaW
     pugi::xml_document doc;
     if (!load_xml_file(doc, file))
         return;
-    const ParGenValues v(root_element(doc));
+    const ParGenValues v(par_gen_root(doc, file));
     uint8_t* b = block.data();
 
     std::fill(b + O::Version, b + O::Version + 8, uint8_t{0});

@@ -108,7 +108,7 @@ void fill_entry(AttributeLookup& find, uint8_t* e, pugi::xml_node rule, bool wri
 
 } // namespace
 
-uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table) {
+uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table, S7_Rules_Left_Out* left_out) {
     pugi::xml_document doc;
     if (!load_xml_file(doc, file))
         return 0;
@@ -117,14 +117,19 @@ uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table) {
     uint32_t index = 0;
     for (const bool write_rules : {false, true}) {
         const pugi::xml_node section = root.child(write_rules ? "S7_Protocol_Write" : "S7_Protocol_Read");
-        for (pugi::xml_node rule = section.first_child(); rule && index < S7_Table_Entries;
-             rule = rule.next_sibling()) {
+        for (pugi::xml_node rule = section.first_child(); rule; rule = rule.next_sibling()) {
             if (rule.type() != pugi::node_element)
                 continue;
             // Files of older versions carry no Enable; the S7comm window loads such a rule as enabled.
             const pugi::xml_attribute enable = find(rule, "Enable");
             if (enable && std::string_view(enable.value()) != "Y")
                 continue;
+            if (index == S7_Table_Entries) {
+                if (!left_out)
+                    break;
+                ++(write_rules ? left_out->Write : left_out->Read);
+                continue;
+            }
             fill_entry(find, table.data() + index * S7_Entry_Size, rule, write_rules);
             ++index;
         }

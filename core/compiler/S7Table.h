@@ -21,10 +21,17 @@ constexpr uint8_t S7_Swap_Word = 0x08;
 constexpr uint8_t S7_On_CMD = 0x10;
 constexpr uint8_t S7_Write_Rule = 0x20;
 
+// Enabled rules of each section that found no free entry in the table.
+struct S7_Rules_Left_Out {
+    uint32_t Read = 0;
+    uint32_t Write = 0;
+};
+
 // Fills entries from index 0 with the enabled read rules, then the enabled write rules, of S7_Protocol.xml
 // and returns how many it filled (at most 1024; 0 when the file does not exist). The table is expected
-// to be all zero. Throws tessera::Error for a file that is not well-formed XML.
-uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table);
+// to be all zero. The enabled rules beyond the table are counted in `left_out` when given.
+// Throws tessera::Error for a file that is not well-formed XML.
+uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table, S7_Rules_Left_Out* left_out = nullptr);
 
 // Copies the 1024 entries to dest[position...] and returns position + 28672.
 size_t Store_S7_Table(const S7_Table& table, size_t position, std::span<uint8_t> dest);

@@ -211,7 +211,7 @@ ParGenRecord load_par_gen(const std::filesystem::path& file) {
         return record;
     // The first element is the root even after a declaration or comment: an edited file must not load as
     // defaults and then be overwritten by them.
-    const pugi::xml_node root = root_element(doc);
+    const pugi::xml_node root = par_gen_root(doc, file);
     for (const Field& f : fields()) {
         const pugi::xml_node node = root.child(f.key.c_str());
         if (!node || f.kind == Kind::Fixed)
@@ -241,6 +241,17 @@ ParGenRecord load_par_gen(const std::filesystem::path& file) {
         }
     }
     return record;
+}
+
+pugi::xml_node par_gen_root(const pugi::xml_document& doc, const std::filesystem::path& file) {
+    const pugi::xml_node root = root_element(doc);
+    if (std::string_view(root.name()) == "Par_Gen")
+        return root;
+    for (const Field& f : fields())
+        if (root.child(f.key.c_str()))
+            return root;
+    throw UnusableFileError("File " + file.string() + " is not a communication settings file: its root element is " +
+                            root.name() + " instead of Par_Gen, and it holds none of the settings");
 }
 
 std::string par_gen_xml(const ParGenRecord& record) {

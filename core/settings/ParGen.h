@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <pugixml.hpp>
+
 namespace tessera {
 
 // The converter's communication settings as the window edits them and ParGen.xml stores them. Values are
@@ -73,6 +75,10 @@ std::array<std::pair<const char*, std::string>, 48> par_gen_elements(const ParGe
 // Reads ParGen.xml. A missing file gives the defaults, a missing element its default. Throws tessera::Error
 // naming the file when it exists but is not well-formed XML or cannot be read.
 ParGenRecord load_par_gen(const std::filesystem::path& file);
+
+// The root of a loaded ParGen.xml. A root other than Par_Gen that holds none of the 48 settings elements is
+// another document (another project file copied over it): tessera::UnusableFileError naming the file and root.
+pugi::xml_node par_gen_root(const pugi::xml_document& doc, const std::filesystem::path& file);
 
 // The exact bytes of ParGen.xml: root, then the comment "SW_VERSION = 1.000"; no declaration, no indentation.
 std::string par_gen_xml(const ParGenRecord& record);
