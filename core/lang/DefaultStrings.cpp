@@ -177,6 +177,8 @@ constexpr DefaultString Defaults[] = {
     {1446, "Enable Reset TimeOut"},
     {1447, "Insert the Reset TimeOut for S7comm expressed in Seconds"},
     {1448, "Error S7comm!! Reset TimeOut must be between 10 and 3600 seconds"},
+    // ParGen.xml exists as something other than a settings file; followed by the reason naming the file
+    {1480, "These settings cannot be loaded from the file, and OK will not replace it: %s"},
 
     // Messages shared by the rule tables (1500-1599)
     {1500, "Row Already used. Do you want to overwrite the values?"},
@@ -401,6 +403,8 @@ constexpr DefaultString Defaults[] = {
     // Warnings of OK about rules that get in each other's way
     {5272, "Warning row %d!! [S7comm Write] PLC bytes %d to %d of %s (same area and data block) are also written by row %d"},
     {5273, "Warning row %d!! [S7comm Read] Position %d to %d of the converter's memory is also filled by row %d"},
+    // S7_Protocol.xml exists as something other than a regular file; followed by the reason naming the file
+    {5290, "The S7comm rules cannot be loaded from the file, and OK will not replace it: %s"},
 
     // LoRaWAN gateway window and its validation (5400-5599)
     {5400, "LoRaWAN Gateway Access"},
@@ -542,6 +546,8 @@ constexpr DefaultString Defaults[] = {
     {5570, "Warning!! Bank 2 would take %s bytes, more than the %s it holds: the configuration cannot be compiled"},
     {5571, "Bank 2: %s of %s bytes (%s %)"},
     {5572, "Memory the configuration takes in the converter's bank 2, with the tables as they are now"},
+    // LoRaWAN_Gateway.xml exists as something other than a regular file; followed by the reason naming the file
+    {5585, "The LoRaWAN devices cannot be loaded from the file, and OK will not replace it: %s"},
 };
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "core/compiler/Compiler.h"
 #include "core/lang/StringTable.h"
@@ -29,6 +31,10 @@ struct GuiContext {
     std::function<void()> Change_Language;
 
     QString text(int index) const { return QString::fromStdString(table.text(index)); }
+    // Entry `index` with its "%s" and "%d" replaced by `args` in order.
+    QString format(int index, std::initializer_list<std::string_view> args) const {
+        return QString::fromStdString(format_text(table.text(index), args));
+    }
 };
 
 inline QString to_qstring(const std::filesystem::path& path) {

@@ -25,6 +25,7 @@
 #include "gui/common/MessageBox.h"
 #include "gui/common/RowWarnings.h"
 #include "gui/common/RuleTableView.h"
+#include "core/common/Error.h"
 #include "core/common/Text.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
@@ -48,6 +49,7 @@ constexpr int Msg_Bank2_Hint = 5572;
 
 // Follows the reading error of a file that could only be read in part.
 constexpr int Msg_File_Read_In_Part = 5522;
+constexpr int Msg_LoRaWAN_File_Unusable = 5585;
 
 // Column titles and header hints, by string-table index, for columns 0..last and 1..last.
 constexpr int Device_Titles[] = {5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430};
@@ -380,10 +382,14 @@ void TFLoRaWAN_Gateway::Load_Configuration() {
     ASG_LoRaWAN_Device_List->rule_model()->set_column_items(dev_col::RX2Datarate, rx2);
 
     std::vector<std::pair<MessageBox::Kind, QString>> reports;
+    unusable_file_.clear();
     try {
         const LoRaWANLoadResult result = load_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, ModeMaster_, DeviceList_);
         for (const LoRaWANFailure& warning : result.warnings())
             reports.emplace_back(MessageBox::Kind::Warning, QString::fromStdString(warning.format(ctx_.table)));
+    } catch (const UnusableFileError& e) {
+        unusable_file_ = ctx_.format(Msg_LoRaWAN_File_Unusable, {e.what()});
+        reports.emplace_back(MessageBox::Kind::Error, unusable_file_);
     } catch (const std::exception& e) {
         // What was read before the fault stays shown; the file is replaced only if the user presses OK.
         reports.emplace_back(MessageBox::Kind::Error,
@@ -525,6 +531,10 @@ void TFLoRaWAN_Gateway::take_into_list(int grid) {
 }
 
 void TFLoRaWAN_Gateway::Btn_OKClick() {
+    if (!unusable_file_.isEmpty()) {
+        MessageBox::error(this, unusable_file_);
+        return;
+    }
     take_into_list(current_grid());
     if (const std::optional<LoRaWANFailure> failure = Check_Data(DeviceList_, ModeMaster_)) {
         MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));

@@ -123,6 +123,8 @@ private:
     bool ModeMaster_ = true;
     int Last_Grid_ = Grid_Devices;
     CopyFlags copy_flags_{3}; // DoCopy_Dev, DoCopy_Up, DoCopy_Down
+    // The file exists as something OK must not replace: OK shows this instead.
+    QString unusable_file_;
     QStringList Hint_Dev;
     QStringList Hint_Uplink;
     QStringList Hint_Downlink;

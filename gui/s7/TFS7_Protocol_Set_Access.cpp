@@ -11,6 +11,7 @@
 #include "gui/common/ErrorReport.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RowWarnings.h"
+#include "core/common/Error.h"
 #include "core/s7/S7Check.h"
 #include "core/s7/S7Csv.h"
 #include "core/s7/S7Warnings.h"
@@ -22,6 +23,7 @@ namespace tessera::gui {
 namespace {
 
 constexpr int Msg_Delete_Row = 5231; // "Are you sure to delete the Row number "
+constexpr int Msg_S7_File_Unusable = 5290;
 
 // Every optional behaviour of the rule tables is wired on both S7comm tables.
 constexpr RuleTableView::Behaviours S7_Behaviours{true, true, true, true};
@@ -192,9 +194,13 @@ void TFS7_Protocol_Set_Access::showEvent(QShowEvent* event) {
 void TFS7_Protocol_Set_Access::FormShow() {
     copy_flags_.clear();
     window_undo_stack(this)->clear();
+    unusable_file_.clear();
     std::vector<S7LoadWarning> warnings;
     try {
         warnings = load_s7_protocol(ctx_.app.File_S7_Protocol, tables_);
+    } catch (const UnusableFileError& e) {
+        unusable_file_ = ctx_.format(Msg_S7_File_Unusable, {e.what()});
+        MessageBox::error(this, unusable_file_);
     } catch (...) {
         // What was loaded before the failure stays and is shown.
         report_current_exception();
@@ -226,6 +232,10 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
 }
 
 void TFS7_Protocol_Set_Access::Btn_OKClick() {
+    if (!unusable_file_.isEmpty()) {
+        MessageBox::error(this, unusable_file_);
+        return;
+    }
     if (!Controllo_dati() || !Confirm_Warnings())
         return;
     try {

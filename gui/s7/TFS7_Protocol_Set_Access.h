@@ -5,9 +5,9 @@
 #include <QTabWidget>
 
 #include "core/common/RuleGrid.h"
+#include "core/s7/S7Rules.h"
 #include "gui/common/RuleTableView.h"
 #include "gui/common/WindowParts.h"
-#include "core/s7/S7Rules.h"
 
 namespace tessera::gui {
 
@@ -66,6 +66,8 @@ private:
     GuiContext& ctx_;
     S7Tables tables_;
     CopyFlags copy_flags_{2};
+    // The file exists as something OK must not replace: OK shows this instead.
+    QString unusable_file_;
 };
 
 } // namespace tessera::gui

@@ -7,17 +7,19 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "gui/common/ErrorReport.h"
-#include "gui/common/MessageBox.h"
+#include "core/common/Error.h"
 #include "core/settings/ParGenCheck.h"
 #include "core/shell/AppValues.h"
+#include "gui/common/ErrorReport.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
 
 namespace tessera::gui {
 
 namespace {
 
 constexpr int Msg_Exit_Without_Saving = 1336;
+constexpr int Msg_File_Unusable = 1480;
 constexpr int Window_Width = 560;
 
 QString qt(const std::string& text) {
@@ -408,11 +410,15 @@ void TFParGen::showEvent(QShowEvent* event) {
 }
 
 void TFParGen::FormShow() {
+    unusable_file_.clear();
     try {
         ParGenRecord loaded = load_par_gen(ctx_.app.File_ParGen);
         record_ = std::move(loaded);
         show_record();
         Is_Change = false;
+    } catch (const UnusableFileError& e) {
+        unusable_file_ = ctx_.format(Msg_File_Unusable, {e.what()});
+        MessageBox::error(this, unusable_file_);
     } catch (...) {
         // The window opens with what it held before; the change flag stays as it was.
         report_current_exception();
@@ -442,6 +448,10 @@ bool TFParGen::Controllo_Dati() {
 }
 
 void TFParGen::Btn_OKClick() {
+    if (!unusable_file_.isEmpty()) {
+        MessageBox::error(this, unusable_file_);
+        return;
+    }
     if (!Controllo_Dati())
         return;
     try {

@@ -11,9 +11,9 @@
 #include <array>
 #include <vector>
 
+#include "core/settings/ParGen.h"
 #include "gui/common/WindowParts.h"
 #include "gui/settings/CollapsiblePanel.h"
-#include "core/settings/ParGen.h"
 
 namespace tessera::gui {
 
@@ -81,6 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The file is not a communication settings file: OK shows this instead of replacing it.
+    QString unusable_file_;
     void FormShow();
     void Btn_OKClick();
     void Btn_CancelClick();
