@@ -7,8 +7,8 @@
 namespace {
 
 void check_texts(const tessera::DumpNode& node) {
-    FUZZ_CHECK(tessera::fuzz::valid_utf8(node.name));
-    FUZZ_CHECK(tessera::fuzz::valid_utf8(node.text));
+    FUZZ_CHECK(tessera::valid_utf8(node.name));
+    FUZZ_CHECK(tessera::valid_utf8(node.text));
     for (const tessera::DumpNode& c : node.children)
         check_texts(c);
 }
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const tessera::BankDump dump = tessera::Inspect_Bank({data, size}, "bank.bin");
         check_texts(dump.root);
         for (const std::string& p : dump.problems)
-            FUZZ_CHECK(tessera::fuzz::valid_utf8(p));
+            FUZZ_CHECK(tessera::valid_utf8(p));
     } catch (const tessera::Error&) {
     }
     return 0;

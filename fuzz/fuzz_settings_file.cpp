@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tessera::AppValues app;
     tessera::read_settings(app, file);
     const std::string written = tessera::settings_document(app);
-    FUZZ_CHECK(tessera::fuzz::valid_utf8(written));
+    FUZZ_CHECK(tessera::valid_utf8(written));
     tessera::fuzz::write_file(file, written);
     tessera::AppValues again;
     tessera::read_settings(again, file);

@@ -1,5 +1,6 @@
 #include "core/common/Csv.h"
 
+#include "core/common/Text.h"
 #include "core/lang/TextDecoding.h"
 
 #include <algorithm>
@@ -10,41 +11,6 @@ namespace {
 
 bool has_bom(std::string_view bytes) {
     return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-}
-
-bool valid_utf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int more = 0;
-        char32_t cp = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            more = 1, cp = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            more = 2, cp = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            more = 3, cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<size_t>(more) >= s.size())
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are what a Windows-1252 file produces by chance.
-        static constexpr char32_t Lowest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < Lowest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += static_cast<size_t>(more) + 1;
-    }
-    return true;
 }
 
 // The delimiter of the header row: counted outside quotes up to the first line break outside quotes.

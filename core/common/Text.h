@@ -13,4 +13,7 @@ std::string trim(std::string_view text);
 std::string to_upper_ascii(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);
 
+// True when the bytes are well-formed UTF-8: no overlong forms, surrogates or values beyond U+10FFFF.
+bool valid_utf8(std::string_view s);
+
 } // namespace tessera

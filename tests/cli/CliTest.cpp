@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,8 @@
 
 using namespace tessera::cli;
 
-namespace {
-struct Result {
-    int status;
-    std::string out, err;
-};
-Result run(const Args& args) {
-    std::ostringstream out, err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-} // namespace
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
 
 TEST(Cli, HelpVersionAndBadUsage) {
     const Result help = run({"--help"});

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include "core/common/AtomicFile.h"
 #include "tests/support/SmallFileSystem.h"
@@ -21,16 +22,8 @@ namespace {
 
 const fs::path Full_Project = fs::path(TESSERA_TEST_DATA_DIR) / "compiler" / "full";
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(const Args& args) {
-    std::ostringstream out, err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Result;
+using test::run;
 
 class ProjectFileFaults : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
 // An editing window opened on a project file that exists as something else (a FIFO, a folder, another
-// document) says so and OK never replaces it.
+// document) says so and OK never replaces it; nor does OK replace a read-only file.
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,6 +70,25 @@ TEST_F(ParGenWindow, ForeignDocumentIsNeitherLoadedNorReplaced) {
 
 TEST_F(ParGenWindow, FifoIsNeitherReadNorReplaced) {
     check(ctx.app.File_ParGen, make_fifo, "These settings cannot be loaded", "is a FIFO, not a regular file");
+}
+
+// No write bit at all: refused for every user, root included. The save fails and the window stays open.
+TEST_F(ParGenWindow, ReadOnlyFileIsNotReplaced) {
+    const fs::path file = ctx.app.File_ParGen;
+    test::write_text(file, "<Par_Gen><Eth_Conn_Device_Name>kept</Eth_Conn_Device_Name></Par_Gen>");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->E_EthConn_Device_Name->setText("changed");
+    QTest::mouseClick(window->Btn_OK, Qt::LeftButton);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].indexOf(QString::fromStdString(file.string() + ": the file is read-only")), -1)
+        << shown()[0].toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(test::read_text(file), "<Par_Gen><Eth_Conn_Device_Name>kept</Eth_Conn_Device_Name></Par_Gen>");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    window->reject();
 }
 
 TEST_F(S7Window, FolderIsNotReplaced) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tessera::test {
 
@@ -34,8 +35,12 @@ public:
     static Decision kill() { return {Decision::Kind::Kill, 0}; }
 
     int calls() const { return calls_; }
+    // Every call made, as "name path" (path empty for calls on a descriptor), and the flags of each open.
+    std::vector<std::string> log;
+    std::vector<int> open_flags;
 
     int open(const std::string& path, int flags, unsigned mode) override {
+        open_flags.push_back(flags);
         if (!allowed("open", path))
             return -1;
         const int fd = real().open(path, flags, mode);
@@ -71,6 +76,7 @@ private:
     static FileSystem& real() { return system_file_system(); }
 
     bool allowed(const char* name, const std::string& path) {
+        log.push_back(path.empty() ? std::string(name) : std::string(name) + " " + path);
         const Decision d = rule_(++calls_, name, path);
         if (d.kind == Decision::Kind::Kill)
             throw Killed{};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,19 @@ TEST_F(AtomicFile, NextSaveRemovesOnlyItsOwnLeftoverTemporaries) {
     write_file_atomically(file, "new");
     EXPECT_EQ(entries(dir_), (std::set<std::string>{"a.xml", "a.xml.tmp-abc12", "a.xml.tmp123456", "b.xml.tmp-Ab3xY9",
                                                     "a.xml.tmp-Ab3x_9"}));
+}
+
+// The temporary is created exclusively and never through a link; the new name is synced with its folder.
+TEST_F(AtomicFile, TemporaryIsExclusiveAndTheFolderIsSynced) {
+    const fs::path file = dir_ / "ParGen.xml";
+    FaultFileSystem calls([](int, const char*, const std::string&) { return FaultFileSystem::go(); });
+    write_file_atomically(file, "bytes", calls);
+    ASSERT_EQ(calls.log.size(), 8u);
+    const std::string tmp = calls.log[0].substr(5);
+    EXPECT_TRUE(is_temporary_name(fs::path(tmp).filename().string(), "ParGen.xml")) << tmp;
+    EXPECT_EQ(calls.open_flags[0] & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open " + tmp, "write", "fsync", "close", "rename " + file.string(),
+                                                   "open " + dir_.string(), "fsync", "close"}));
 }
 
 // A save stopped at any system call, by a kill or by a failing call, leaves the old or the new file whole; the
