@@ -6,7 +6,7 @@ set -u
 cd "$(dirname "$0")/.."
 status=0
 report=$(mktemp)
-for f in $(find core gui cli tests bench -name '*.cpp' -o -name '*.h' | grep -v '^tests/data/'); do
+for f in $(find core gui cli tests bench fuzz -name '*.cpp' -o -name '*.h' | grep -v '^tests/data/'); do
     dir=$(dirname "$f")
     grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" | while IFS= read -r line; do
         inc=$(printf '%s\n' "$line" | sed 's/^[^"]*"\([^"]*\)".*/\1/')

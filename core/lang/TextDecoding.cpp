@@ -67,7 +67,8 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
     return out;
 }
 
-// Keeps well-formed UTF-8 as it is; every byte that does not start a well-formed sequence becomes U+FFFD.
+} // namespace
+
 std::string sanitise_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -113,8 +114,6 @@ std::string sanitise_utf8(std::string_view bytes) {
 bool starts_with_bytes(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
 }
-
-} // namespace
 
 std::string decode_text_file(std::string_view bytes) {
     if (starts_with_bytes(bytes, "\xEF\xBB\xBF"))

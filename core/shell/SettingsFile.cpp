@@ -1,7 +1,9 @@
 #include "core/shell/SettingsFile.h"
 
 #include "core/common/AtomicFile.h"
+#include "core/common/Text.h"
 #include "core/common/Xml.h"
+#include "core/lang/TextDecoding.h"
 #include "core/shell/AppValues.h"
 
 #include <optional>
@@ -34,8 +36,11 @@ std::optional<std::string> element_text(pugi::xml_node parent, const char* name)
     return text;
 }
 
+// A file saved by an editor in another encoding must not put malformed UTF-8 into the values (and from
+// there into the next file written): such bytes become U+FFFD, as in the language files.
 std::string value_or(pugi::xml_node root, const char* group, const char* name, const char* fallback) {
-    return element_text(root.child(group), name).value_or(fallback);
+    const std::string text = element_text(root.child(group), name).value_or(fallback);
+    return valid_utf8(text) ? text : sanitise_utf8(text);
 }
 
 bool flag(pugi::xml_node group, const char* name) {

@@ -157,6 +157,13 @@ TEST(SettingsFile, ReadingGivesEachValueItsOwnDefault) {
          {"Stra\xC3\x9F"
           "e",
           "192.168.2.205", "English", false, false, false, false}},
+        {"bytes that are not UTF-8 become U+FFFD",
+         "<Conf_Settings><lastproj><projectname>Pla\x8Ct</projectname></lastproj><lastlang><language>Fran\xE7"
+         "ais</language></lastlang></Conf_Settings>",
+         {"Pla\xEF\xBF\xBDt", "192.168.2.205",
+          "Fran\xEF\xBF\xBD"
+          "ais",
+          false, false, false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
