@@ -71,8 +71,9 @@ TEST(Cli, ArgumentsAreReadAlikeByEveryCommand) {
         const Result r = run(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.status == Exit_Usage)
+        if (c.status == Exit_Usage) {
             EXPECT_NE(r.err.find("Usage: tessera-cli " + c.args[0]), std::string::npos) << r.err;
+        }
     }
     fs::current_path(cwd);
     fs::remove_all(dir);
