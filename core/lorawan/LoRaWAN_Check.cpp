@@ -3,6 +3,7 @@
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"
 #include "core/lang/StringTable.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
 
 namespace tessera {
 namespace {
@@ -26,8 +27,8 @@ bool outside(int64_t value, int64_t low, int64_t high) {
     return value < low || value > high;
 }
 
-LoRaWANFailure failure(int message, std::initializer_list<int64_t> args) {
-    LoRaWANFailure f{message, {}};
+LoRaWANFailure failure(int message, LoRaWANPlace place, std::initializer_list<int64_t> args) {
+    LoRaWANFailure f{message, {}, place};
     for (const int64_t a : args)
         f.args.push_back(std::to_string(a));
     return f;
@@ -36,85 +37,88 @@ LoRaWANFailure failure(int message, std::initializer_list<int64_t> args) {
 // Steps 1 to 10: the device's identity, keys and time-out.
 std::optional<LoRaWANFailure> check_device(const TDeviceLoRa& d, int dev) {
     // A hex field fails with `wrong_length` or `bad_digit` as CheckStringHex answers 1 or 2.
-    const auto hex = [&](const std::string& text, int length, int wrong_length,
+    const auto at = [dev](int column) { return LoRaWANPlace{dev, LoRaWANPlace::Devices, 0, column}; };
+    const auto hex = [&](const std::string& text, int length, int column, int wrong_length,
                          int bad_digit) -> std::optional<LoRaWANFailure> {
         switch (CheckStringHex(text, length)) {
         case 1:
-            return failure(wrong_length, {dev});
+            return failure(wrong_length, at(column), {dev});
         case 2:
-            return failure(bad_digit, {dev});
+            return failure(bad_digit, at(column), {dev});
         default:
             return std::nullopt;
         }
     };
-    if (auto f = hex(d.FDeviceEUI, 16, 5485, 5486))
+    if (auto f = hex(d.FDeviceEUI, 16, dev_col::DeviceEUI, 5485, 5486))
         return f;
-    if (auto f = hex(d.FJoinEUI, 16, 5487, 5488))
+    if (auto f = hex(d.FJoinEUI, 16, dev_col::JoinEUI, 5487, 5488))
         return f;
     if (trim_view(d.FActMethod).empty())
-        return failure(5489, {dev});
+        return failure(5489, at(dev_col::ActMethod), {dev});
     if (d.FActMethod == Act_Meth_ABP) {
-        if (auto f = hex(d.FNetSessKey, 32, 5490, 5491))
+        if (auto f = hex(d.FNetSessKey, 32, dev_col::NetSessKey, 5490, 5491))
             return f;
-        if (auto f = hex(d.FAppSessKey, 32, 5492, 5493))
+        if (auto f = hex(d.FAppSessKey, 32, dev_col::AppSessKey, 5492, 5493))
             return f;
-    } else if (auto f = hex(d.FAppKey, 32, 5494, 5495)) {
+    } else if (auto f = hex(d.FAppKey, 32, dev_col::AppKey, 5494, 5495)) {
         return f;
     }
-    if (auto f = hex(d.FDevAdd, 8, 5496, 5514))
+    if (auto f = hex(d.FDevAdd, 8, dev_col::DevAdd, 5496, 5514))
         return f;
     if (outside(read_whole_number64(d.FDiagTimeOut, -1), 0, 4294967295LL))
-        return failure(5497, {dev});
+        return failure(5497, at(dev_col::DiagTimeOut), {dev});
     return std::nullopt;
 }
 
 std::optional<LoRaWANFailure> check_uplink(const TRuleLoRa& r, int dev, int rule) {
+    const auto at = [dev, rule](int column) { return LoRaWANPlace{dev, LoRaWANPlace::Uplink, rule, column}; };
     if (outside(number(r.FPort), 0, 65535))
-        return failure(5498, {dev, rule});
+        return failure(5498, at(up_col::Port), {dev, rule});
     if (!trim_view(r.FStartTest).empty()) {
         if (number(r.FStartTest) < 0)
-            return failure(5499, {dev, rule});
+            return failure(5499, at(up_col::StartTest), {dev, rule});
         const int64_t len = number(r.FLenTest);
         if (len < 0)
-            return failure(5500, {dev, rule});
+            return failure(5500, at(up_col::LenTest), {dev, rule});
         if (r.FHexTest) {
             const int result = CheckStringHex(r.FValueTest, 2 * len);
             if (result == 1)
-                return failure(5501, {dev, rule, len, 2 * len});
+                return failure(5501, at(up_col::ValueTest), {dev, rule, len, 2 * len});
             if (result == 2)
-                return failure(5502, {dev, rule});
+                return failure(5502, at(up_col::ValueTest), {dev, rule});
         } else if (count_characters(r.FValueTest) != len) {
-            return failure(5503, {dev, rule, len});
+            return failure(5503, at(up_col::ValueTest), {dev, rule, len});
         }
     }
     if (outside(number(r.FStartBit), 0, 500))
-        return failure(5504, {dev, rule});
+        return failure(5504, at(up_col::StartByte), {dev, rule});
     const int32_t n = number(r.FNumBits);
     if (outside(n, 1, Memory_Size))
-        return failure(5505, {dev, rule, Memory_Size});
+        return failure(5505, at(up_col::NumberBytes), {dev, rule, Memory_Size});
     const int32_t p = number(r.FPosBit);
     if (outside(p, 0, Memory_Size - 1))
-        return failure(5506, {dev, rule, Memory_Size - 1});
+        return failure(5506, at(up_col::PositionByte), {dev, rule, Memory_Size - 1});
     if (p + n > Memory_Size)
-        return failure(5507, {dev, rule, Memory_Size});
+        return failure(5507, at(up_col::PositionByte), {dev, rule, Memory_Size});
     return std::nullopt;
 }
 
 std::optional<LoRaWANFailure> check_downlink(const TRuleLoRa& r, int dev, int rule) {
+    const auto at = [dev, rule](int column) { return LoRaWANPlace{dev, LoRaWANPlace::Downlink, rule, column}; };
     if (outside(number(r.FPort), 0, 65535))
-        return failure(5508, {dev, rule});
+        return failure(5508, at(down_col::Port), {dev, rule});
     if (outside(number(r.FStartBit), 0, 500))
-        return failure(5509, {dev, rule});
+        return failure(5509, at(down_col::StartByte), {dev, rule});
     const int32_t n = number(r.FNumBits);
     if (outside(n, 1, Memory_Size))
-        return failure(5510, {dev, rule, Memory_Size});
+        return failure(5510, at(down_col::NumberBytes), {dev, rule, Memory_Size});
     if (r.FOnTimer && outside(number(r.FTime), 0, 100000000))
-        return failure(5511, {dev, rule});
+        return failure(5511, at(down_col::Time), {dev, rule});
     const int32_t p = number(r.FPosBit);
     if (outside(p, 0, Memory_Size - 1))
-        return failure(5512, {dev, rule, Memory_Size - 1});
+        return failure(5512, at(down_col::PositionByte), {dev, rule, Memory_Size - 1});
     if (p + n > Memory_Size)
-        return failure(5513, {dev, rule, Memory_Size});
+        return failure(5513, at(down_col::PositionByte), {dev, rule, Memory_Size});
     return std::nullopt;
 }
 

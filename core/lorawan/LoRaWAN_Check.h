@@ -12,10 +12,23 @@ namespace tessera {
 
 class StringTable;
 
+// The cell a failed check speaks of: the device's row (1-based), the table and, in a rule table, the rule's
+// row, and the column of the field (the columns of LoRaWAN_Tables.h). Zero everywhere for a load warning.
+struct LoRaWANPlace {
+    enum Table { Devices = 0, Uplink = 1, Downlink = 2 };
+    int device = 0;
+    Table table = Devices;
+    int rule = 0;
+    int column = 0;
+
+    bool operator==(const LoRaWANPlace&) const = default;
+};
+
 // A failed check: the string-table index of its message and the texts that replace its "%d"s, in order.
 struct LoRaWANFailure {
     int message = 0;
     std::vector<std::string> args;
+    LoRaWANPlace place;
 
     // The text the user sees, as the window's error box and the command line show it.
     std::string format(const StringTable& table) const;

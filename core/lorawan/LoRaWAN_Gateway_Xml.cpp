@@ -157,9 +157,9 @@ void add_text(pugi::xml_node e, const char* name, const std::string& value) {
 std::vector<LoRaWANFailure> LoRaWANLoadResult::warnings() const {
     std::vector<LoRaWANFailure> out;
     if (devices_not_loaded > 0)
-        out.push_back({Msg_LoRaWAN_Devices_Not_Loaded, {std::to_string(devices_not_loaded)}});
+        out.push_back({Msg_LoRaWAN_Devices_Not_Loaded, {std::to_string(devices_not_loaded)}, {}});
     if (rules_not_loaded > 0)
-        out.push_back({Msg_LoRaWAN_Rules_Not_Loaded, {std::to_string(rules_not_loaded)}});
+        out.push_back({Msg_LoRaWAN_Rules_Not_Loaded, {std::to_string(rules_not_loaded)}, {}});
     return out;
 }
 

@@ -28,52 +28,60 @@ bool filled(const std::string& text) {
     return !trim_view(text).empty();
 }
 
-// The message of the first failing check of an active rule, or 0.
-int check_rule(const RuleGrid& t, int r, const S7TableLayout& layout, const Messages& m, S7Connections& connections) {
+// A failed check of one rule: its message and the column of the field it looked at.
+struct RuleFault {
+    int message = 0;
+    int column = 0;
+};
+
+// The first failing check of an active rule; message 0 when all pass.
+RuleFault check_rule(const RuleGrid& t, int r, const S7TableLayout& layout, const Messages& m,
+                     S7Connections& connections) {
     std::array<uint8_t, 4> ip{};
     if (Conv_IP_Address(t.text(r, S7_PLC_Address), ip))
-        return m.address;
+        return {m.address, S7_PLC_Address};
     const int32_t port = read_whole_number(t.text(r, S7_PLC_Port), -1);
     if (port < 0 || port > 65535)
-        return m.port;
+        return {m.port, S7_PLC_Port};
+    // The eleventh connection is this rule's address and port together; the address names it.
     if (connections.Check_IP_Port(ip[0], ip[1], ip[2], ip[3], port) < 0)
-        return m.connections;
+        return {m.connections, S7_PLC_Address};
     if (!filled(t.text(r, S7_PLC_Type)))
-        return m.plc_type;
+        return {m.plc_type, S7_PLC_Type};
     if (!in_range(t.text(r, S7_Rack), 0, 3))
-        return m.rack;
+        return {m.rack, S7_Rack};
     if (!in_range(t.text(r, S7_Slot), 0, 31))
-        return m.slot;
+        return {m.slot, S7_Slot};
     if (!filled(t.text(r, S7_Data_Type)))
-        return m.data_type;
+        return {m.data_type, S7_Data_Type};
     if (to_upper_ascii(trim_view(t.text(r, S7_Data_Type))) == "STRING" && !in_range(t.text(r, S7_String_Len), 1, 250))
-        return m.string_len;
+        return {m.string_len, S7_String_Len};
     if (!filled(t.text(r, S7_Data_Identifier)))
-        return m.data_identifier;
+        return {m.data_identifier, S7_Data_Identifier};
     if (!in_range(t.text(r, S7_DB_Number), 0, 65535))
-        return m.db_number;
+        return {m.db_number, S7_DB_Number};
     if (!filled(t.text(r, S7_PLC_Area)))
-        return m.plc_area;
+        return {m.plc_area, S7_PLC_Area};
     if (!in_range(t.text(r, S7_PLC_Add), 0, 65535))
-        return m.plc_add;
+        return {m.plc_add, S7_PLC_Add};
     if (!filled(t.text(r, S7_PLC_Bit)))
-        return m.plc_bit;
+        return {m.plc_bit, S7_PLC_Bit};
     if (!in_range(t.text(r, S7_PollTime), layout.write ? 0 : 1, 100000000))
-        return m.poll_time;
+        return {m.poll_time, S7_PollTime};
     if (!in_range(t.text(r, layout.position), 0, (layout.write ? NByte_OUT : NByte_IN) - 1))
-        return m.position;
+        return {m.position, layout.position};
     if (!filled(t.text(r, layout.start_bit)))
-        return m.start_bit;
-    return 0;
+        return {m.start_bit, layout.start_bit};
+    return {};
 }
 
 std::optional<S7Failure> check_row(const RuleGrid& table, int r, const S7TableLayout& layout, const Messages& m,
                                    S7Connections& connections) {
-    if (const int message = check_rule(table, r, layout, m, connections)) {
+    if (const RuleFault fault = check_rule(table, r, layout, m, connections); fault.message != 0) {
         std::string suffix;
-        if (message == m.position)
+        if (fault.message == m.position)
             suffix = std::to_string((layout.write ? NByte_OUT : NByte_IN) - 1);
-        return S7Failure{layout.write, r, message, suffix};
+        return S7Failure{layout.write, r, fault.message, suffix, fault.column};
     }
     return std::nullopt;
 }

@@ -28,12 +28,14 @@ private:
 };
 
 // The first failing check: the table, its row and the string-table index of the check's text. The user
-// sees "Error row " + row + text, and for a Position check the highest allowed position after it.
+// sees "Error row " + row + text, and for a Position check the highest allowed position after it. `column` is
+// the table column of the field the check looked at.
 struct S7Failure {
     bool write_table = false;
     int row = 0;
     int message = 0;
     std::string suffix;
+    int column = 0;
 
     std::string format(const StringTable& table) const;
     bool operator==(const S7Failure&) const = default;

@@ -1,6 +1,7 @@
 #include "core/lorawan/LoRaWAN_Check.h"
 
 #include "core/lang/StringTable.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ TEST(LoRaWANCheck, EachStepWithItsMessage) {
             continue;
         }
         ASSERT_TRUE(f.has_value());
-        EXPECT_EQ(*f, (LoRaWANFailure{c.message, c.args}));
+        EXPECT_EQ(f->message, c.message);
+        EXPECT_EQ(f->args, c.args);
         EXPECT_EQ(f->format(table), c.text);
     }
 }
@@ -196,24 +198,51 @@ TEST(LoRaWANCheck, WhichDevicesAreChecked) {
     list = valid_list();
     list[2].FDeviceEUI = "1";
     list[4].FDeviceEUI = "2";
-    EXPECT_EQ(Check_Data(list, true), (LoRaWANFailure{5485, {"3"}}));
+    EXPECT_EQ(Check_Data(list, true), (LoRaWANFailure{5485, {"3"}, {3, LoRaWANPlace::Devices, 0, dev_col::DeviceEUI}}));
     list[1].FDeviceEUI = "";
     list[1].FDevAdd = "";
-    EXPECT_EQ(Check_Data(list, true), (LoRaWANFailure{5485, {"3"}}));
+    EXPECT_EQ(Check_Data(list, true), (LoRaWANFailure{5485, {"3"}, {3, LoRaWANPlace::Devices, 0, dev_col::DeviceEUI}}));
 }
 
 TEST(LoRaWANCheck, EndNodeDevice1KeepsOnlyItsRuleSteps) {
     LoRaWANDeviceList list;
     list[0].FDeviceEUI = End_Node_Device_EUI; // all the end-node device holds without a file
     EXPECT_FALSE(Check_Data(list, false));
-    EXPECT_EQ(Check_Data(list, true), (LoRaWANFailure{5487, {"1"}}));
+    EXPECT_EQ(Check_Data(list, true), (LoRaWANFailure{5487, {"1"}, {1, LoRaWANPlace::Devices, 0, dev_col::JoinEUI}}));
 
     list[0].UpLinkRules = {uplink("1")};
     list[0].DownLinkRules = {downlink("1"), downlink("x")};
-    EXPECT_EQ(Check_Data(list, false), (LoRaWANFailure{5508, {"1", "2"}}));
+    EXPECT_EQ(Check_Data(list, false), (LoRaWANFailure{5508, {"1", "2"}, {1, LoRaWANPlace::Downlink, 2, down_col::Port}}));
     list[0].DownLinkRules.pop_back();
     list[0].UpLinkRules[0].FNumBits = "";
-    EXPECT_EQ(Check_Data(list, false), (LoRaWANFailure{5505, {"1", "1", "1536"}}));
+    EXPECT_EQ(Check_Data(list, false), (LoRaWANFailure{5505, {"1", "1", "1536"}, {1, LoRaWANPlace::Uplink, 1, up_col::NumberBytes}}));
+}
+
+TEST(LoRaWANCheck, FailureNamesTheCellOfItsField) {
+    using P = LoRaWANPlace;
+    struct Case {
+        const char* name;
+        std::function<void(TDeviceLoRa&, TRuleLoRa&, TRuleLoRa&)> edit;
+        LoRaWANPlace place;
+    };
+    const Case cases[] = {
+        {"device EUI", [](D d, R, R) { d.FDeviceEUI = "0011"; }, {2, P::Devices, 0, dev_col::DeviceEUI}},
+        {"session key", [](D d, R, R) { d.FAppSessKey = "xyz"; }, {2, P::Devices, 0, dev_col::AppSessKey}},
+        {"application key of OTAA", [](D d, R, R) { d.FActMethod = Act_Meth_OTAA; }, {2, P::Devices, 0, dev_col::AppKey}},
+        {"time-out", [](D d, R, R) { d.FDiagTimeOut = "-1"; }, {2, P::Devices, 0, dev_col::DiagTimeOut}},
+        {"uplink hex value", [](D, R u, R) { u.FStartTest = "0"; u.FLenTest = "1"; u.FHexTest = true; },
+         {2, P::Uplink, 2, up_col::ValueTest}},
+        {"uplink sum", [](D, R u, R) { u.FNumBits = "2"; u.FPosBit = "1535"; }, {2, P::Uplink, 2, up_col::PositionByte}},
+        {"downlink time", [](D, R, R w) { w.FOnTimer = true; w.FTime = ""; }, {2, P::Downlink, 2, down_col::Time}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoRaWANDeviceList list = valid_list();
+        c.edit(list[1], list[1].UpLinkRules[1], list[1].DownLinkRules[1]);
+        const std::optional<LoRaWANFailure> f = Check_Data(list, true);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->place, c.place);
+    }
 }
 
 TEST(LoRaWANCheck, CheckStringHex) {

@@ -253,8 +253,8 @@ TEST_F(LoRaWANGatewayXml, ReadsUpToTheLimitsAndCountsTheRest) {
     LoRaWANDeviceList list;
     const LoRaWANLoadResult result = load_lorawan_gateway(file, true, list);
     EXPECT_EQ(result, (LoRaWANLoadResult{true, 1000, 3, 3}));
-    EXPECT_EQ(result.warnings(), (std::vector<LoRaWANFailure>{{Msg_LoRaWAN_Devices_Not_Loaded, {"3"}},
-                                                              {Msg_LoRaWAN_Rules_Not_Loaded, {"3"}}}));
+    EXPECT_EQ(result.warnings(), (std::vector<LoRaWANFailure>{{Msg_LoRaWAN_Devices_Not_Loaded, {"3"}, {}},
+                                                              {Msg_LoRaWAN_Rules_Not_Loaded, {"3"}, {}}}));
     ASSERT_EQ(list[0].UpLinkRules.size(), 1024u);
     EXPECT_EQ(list[0].UpLinkRules.back().FPort, "1022"); // the file's own rule comes first
     EXPECT_EQ(list[999].FDeviceEUI, "1111111111111111");

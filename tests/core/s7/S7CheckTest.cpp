@@ -115,6 +115,12 @@ TEST(S7Check, EveryCheckAndItsMessage) {
         const int col = c.write && c.col >= Position ? c.col + 2 : c.col;
         (c.write ? t.write : t.read).set_text(2, col, c.value);
         EXPECT_EQ(shown(t), c.expected);
+        // The failure names the cell that was broken, so the window can put the user there.
+        if (const std::optional<S7Failure> f = Controllo_dati(t)) {
+            EXPECT_EQ(f->write_table, c.write);
+            EXPECT_EQ(f->row, 2);
+            EXPECT_EQ(f->column, col);
+        }
     }
 }
 
@@ -153,7 +159,7 @@ TEST(S7Check, ChecksRunInOrderAndReadBeforeWrite) {
     EXPECT_EQ(shown(t), "Error row 2!! [S7comm Read] PLC Port must be between 0 and 65535");
     const std::optional<S7Failure> f = Controllo_dati(t);
     ASSERT_TRUE(f);
-    EXPECT_EQ(*f, (S7Failure{false, 2, 5172, ""}));
+    EXPECT_EQ(*f, (S7Failure{false, 2, 5172, "", S7_PLC_Port}));
 }
 
 TEST(S7Check, OnlyActiveRulesUpToTheFirstEmptyAddressAreChecked) {

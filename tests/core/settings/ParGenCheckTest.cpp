@@ -111,3 +111,29 @@ TEST(ParGenCheck, FirstFailureWithItsMessageAndArguments) {
         EXPECT_EQ(failure->format(english), c.text);
     }
 }
+
+TEST(ParGenCheck, FailureNamesItsField) {
+    struct Case {
+        std::function<void(ParGenRecord&)> edit;
+        ParGenField field;
+        int byte;
+    };
+    const Case cases[] = {
+        {[](R r) { r.Eth_Conn_Enable_DNS = true; r.Eth_Conn_Secondary_DNS[2] = "x"; }, ParGenField::Secondary_DNS, 2},
+        {[](R r) { r.LoRaWAN_Network_Type = ""; }, ParGenField::Network_Type, 0},
+        {[](R r) { r.LoRaWAN_Diagostic_Position = ""; }, ParGenField::Diagnostic_Position, 0},
+        {[](R r) { r.S7_Protocol_SM[3] = "256"; }, ParGenField::S7_SM, 3},
+        {[](R r) { r.S7_Protocol_EN_GAT = true; r.S7_Protocol_GAT[0] = ""; }, ParGenField::S7_GAT, 0},
+        {[](R r) { r.S7_Protocol_Enable_Reset_TimeOut = true; r.S7_Protocol_Reset_TimeOut = ""; },
+         ParGenField::S7_Reset_TimeOut, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.field));
+        ParGenRecord r;
+        c.edit(r);
+        const std::optional<ParGenFailure> failure = Controllo_Dati(r);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->field, c.field);
+        EXPECT_EQ(failure->byte, c.byte);
+    }
+}
