@@ -3,10 +3,13 @@
 #include <exception>
 
 #include "gui/common/MessageBox.h"
+#include "gui/common/WheelGuard.h"
 
 namespace tessera::gui {
 
-TesseraApplication::TesseraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TesseraApplication::TesseraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    installEventFilter(new WheelGuard(this));
+}
 
 bool TesseraApplication::notify(QObject* receiver, QEvent* event) {
     try {

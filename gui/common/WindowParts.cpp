@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/shell/AppValues.h"
@@ -89,6 +90,25 @@ QLabel* make_label(QWidget* parent, const char* object_name) {
     auto* l = new QLabel(parent);
     l->setObjectName(object_name);
     return l;
+}
+
+void add_ok_shortcut(QWidget* window, QPushButton* ok) {
+    for (const QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, ok, [ok] {
+            // Taking the focus first hands an open cell editor's text over, as a click on the button does.
+            if (ok->isEnabled() && ok->isVisible()) {
+                ok->setFocus(Qt::ShortcutFocusReason);
+                ok->click();
+            }
+        });
+    }
+}
+
+QString ok_hint(const QString& hint) {
+    return hint + QStringLiteral(" (") + QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText) +
+           QLatin1Char(')');
 }
 
 void set_fixed_dialog_frame(QWidget* window) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -40,6 +41,11 @@ void lay_out_dialog(QWidget* dialog, QFrame* title, QLayout* body, QFrame* butto
 
 QPushButton* make_button(QWidget* parent, const char* object_name);
 QLabel* make_label(QWidget* parent, const char* object_name);
+
+// Ctrl+Return (Ctrl+Enter on the keypad) presses `ok` anywhere in `window`, also from an open cell editor.
+void add_ok_shortcut(QWidget* window, QPushButton* ok);
+// The OK buttons' hint with the key that presses them.
+QString ok_hint(const QString& hint);
 
 // Fixed border, system menu and close box only.
 void set_fixed_dialog_frame(QWidget* window);

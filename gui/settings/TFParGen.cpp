@@ -5,11 +5,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/common/Error.h"
-#include "core/settings/ParGenCheck.h"
 #include "core/shell/AppValues.h"
+#include "gui/common/Accessibility.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
@@ -211,9 +212,10 @@ TFParGen::TFParGen(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     column->setSpacing(0);
     column->addWidget(title.P_Title);
     column->addWidget(SB_Panels, 1);
-    QFrame* buttons = make_button_panel(this, {Btn_OK, Btn_Cancel});
-    buttons->layout()->setContentsMargins(12, 8, 12, 0);
-    column->addWidget(buttons);
+    P_Button = make_button_panel(this, {Btn_OK, Btn_Cancel});
+    P_Button->layout()->setContentsMargins(12, 8, 12, 0);
+    column->addWidget(P_Button);
+    add_ok_shortcut(this, Btn_OK);
 
     // Fixed width, only the height can change.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -253,7 +255,7 @@ void TFParGen::Set_Lang() {
     setWindowTitle(ctx_.text(400));
     title.L_SW_Desc->setText(ctx_.text(401));
     Btn_OK->setText(ctx_.text(402));
-    Btn_OK->setToolTip(ctx_.text(404));
+    Btn_OK->setToolTip(ok_hint(ctx_.text(404)));
     Btn_Cancel->setText(ctx_.text(403));
     Btn_Cancel->setToolTip(ctx_.text(405));
 
@@ -295,14 +297,19 @@ void TFParGen::Set_Lang() {
     CB_S7_Protocol_Reset_TimeOut->setText(ctx_.text(1445));
     CB_S7_Protocol_Reset_TimeOut->setToolTip(ctx_.text(1446));
     E_S7_Protocol_Reset_TimeOut->setToolTip(ctx_.text(1447));
+    name_controls(this);
 }
 
 void TFParGen::Move_GroupBoxs() {
     CB_EthConn_En_DHCP_WiFi->setEnabled(false);
     const bool us915 =
         CB_LoRaWAN_RF_Band->currentText() == QLatin1String("US915") && CB_LoRaWAN_RF_Band->currentIndex() >= 0;
+    const bool row_changes = CB_LoRaWAN_FreqSubBand->isHidden() == us915;
     L_LoRaWAN_FreqSubBand->setVisible(us915);
     CB_LoRaWAN_FreqSubBand->setVisible(us915);
+    // The sub-band row coming or going while the window is open: the window follows its content.
+    if (row_changes && isVisible())
+        fit_to_content();
     // DHCP gives the converter its address, so its own fields rest; they are still saved and checked.
     const bool fixed_address = !CB_EthConn_En_DHCP_Cable->isChecked();
     for (auto* fields : {&E_S7_Protocol_IP, &E_S7_Protocol_SM, &E_S7_Protocol_GAT})
@@ -428,14 +435,68 @@ void TFParGen::FormShow() {
     CP_LoRaWAN->set_expanded(true);
     CP_S7_Protocol->set_expanded(true);
     SB_Panels->ensureVisible(0, 0);
-    // As high as the panels need, as far as the screen allows, centred on it.
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    int height = sizeHint().height() + SB_Panels->widget()->sizeHint().height() - SB_Panels->viewport()->height();
-    if (screen)
-        height = std::min(height, screen->availableGeometry().height() - 80);
-    resize(Window_Width, std::max(height, minimumHeight()));
-    if (screen)
-        move(screen->availableGeometry().center() - QPoint(Window_Width / 2, this->height() / 2));
+    fit_to_content();
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void TFParGen::fit_to_content() {
+    // Measured from the panels themselves: the scroll area's own hint is capped and follows the last size.
+    // Rows shown or hidden while the window was hidden leave stale cached hints in the layouts above them.
+    QWidget* stack = SB_Panels->widget();
+    for (QWidget* w : stack->findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* l : stack->findChildren<QLayout*>())
+        l->invalidate();
+    stack->layout()->invalidate();
+    const QSize content = stack->sizeHint().expandedTo(stack->minimumSizeHint());
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * SB_Panels->frameWidth();
+    int height = margins.top() + margins.bottom() + title.P_Title->sizeHint().height() + content.height() + frame +
+                 P_Button->sizeHint().height();
+    int width = std::max(Window_Width, content.width() + frame + margins.left() + margins.right());
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        // The frame the window system adds stays on the screen too.
+        const QRect available = screen->availableGeometry();
+        const int decoration = std::max(0, frameGeometry().height() - geometry().height());
+        const int limit = available.height() - std::max(decoration, 40);
+        if (height > limit) {
+            height = limit;
+            width += SB_Panels->verticalScrollBar()->sizeHint().width();
+        }
+        width = std::min(width, available.width());
+    }
+    setFixedWidth(width);
+    resize(width, std::max(height, minimumHeight()));
+}
+
+QWidget* TFParGen::field_of(const ParGenFailure& failure) const {
+    const size_t byte = static_cast<size_t>(std::clamp(failure.byte, 0, 3));
+    switch (failure.field) {
+    case ParGenField::Primary_DNS:
+        return E_EthConn_Pri_DNS_IP[byte];
+    case ParGenField::Secondary_DNS:
+        return E_EthConn_Sec_DNS_IP[byte];
+    case ParGenField::RF_Band:
+        return CB_LoRaWAN_RF_Band;
+    case ParGenField::Network_Type:
+        return CB_LoRaWAN_Network_Type;
+    case ParGenField::Diagnostic_Position:
+        return E_LoRaWAN_Diag_Pos;
+    case ParGenField::S7_IP:
+        return E_S7_Protocol_IP[byte];
+    case ParGenField::S7_SM:
+        return E_S7_Protocol_SM[byte];
+    case ParGenField::S7_GAT:
+        return E_S7_Protocol_GAT[byte];
+    case ParGenField::S7_TimeOut:
+        return E_S7_Protocol_TimeOut;
+    case ParGenField::S7_Reset_TimeOut:
+        return E_S7_Protocol_Reset_TimeOut;
+    case ParGenField::None:
+        break;
+    }
+    return nullptr;
 }
 
 bool TFParGen::Controllo_Dati() {
@@ -444,6 +505,16 @@ bool TFParGen::Controllo_Dati() {
     if (!failure)
         return true;
     MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
+    if (QWidget* field = field_of(*failure)) {
+        SB_Panels->ensureWidgetVisible(field);
+        // A field that DHCP disables cannot take the focus: the box that disables it does.
+        if (!field->isEnabled() && CB_EthConn_En_DHCP_Cable->isChecked())
+            CB_EthConn_En_DHCP_Cable->setFocus(Qt::OtherFocusReason);
+        else
+            field->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->selectAll();
+    }
     return false;
 }
 

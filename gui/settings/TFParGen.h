@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/settings/ParGen.h"
+#include "core/settings/ParGenCheck.h"
 #include "gui/common/WindowParts.h"
 #include "gui/settings/CollapsiblePanel.h"
 
@@ -74,6 +75,7 @@ public:
 
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
+    QFrame* P_Button;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +94,10 @@ private:
     void show_record();
     void take_record();
     void fill_band_lists();
+    // Height (and, for long texts, width) of the whole content, as far as the screen allows.
+    void fit_to_content();
+    // The control showing the value a failed check names.
+    QWidget* field_of(const ParGenFailure& failure) const;
 
     GuiContext& ctx_;
     // The loaded record; the values without a control travel in it from loading to saving.

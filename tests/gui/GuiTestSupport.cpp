@@ -1,5 +1,9 @@
 #include "GuiTestSupport.h"
 
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +28,15 @@ std::string read_text(const std::filesystem::path& file) {
 void write_text(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
+}
+
+void wheel(QWidget* widget, int angle) {
+    const QPointF centre = QRectF(widget->rect()).center();
+    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // Straight to notify, as the test library does with mouse events: sendEvent would clear the spontaneity.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(widget, &event);
 }
 
 bool wait_until(const std::function<bool()>& done, int bound_ms) {

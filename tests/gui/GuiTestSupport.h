@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/common/MessageBox.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
 #include "gui/shell/TFTesseraFirmWare.h"
 
 namespace tessera::gui::test {
@@ -29,6 +29,10 @@ std::vector<QUrl>& opened_urls();
 
 std::string read_text(const std::filesystem::path& file);
 void write_text(const std::filesystem::path& file, const std::string& text);
+
+// A turn of the mouse wheel over `widget` (120 = one notch away from the user), as the window system delivers
+// it: through the application, handed on to the parents while nobody accepts it.
+void wheel(QWidget* widget, int angle);
 
 // Processes events until `done` holds or a generous bound passes (a wait, not a speed check).
 bool wait_until(const std::function<bool()>& done, int bound_ms = 20000);

@@ -2,6 +2,10 @@
 // chains, the Cancel question and what OK writes.
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
+#include <QScreen>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,7 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
         std::function<void(TFParGen&)> edit;
         QString message; // empty: saved
         std::function<void(const ParGenRecord&)> saved;
+        std::function<QWidget*(TFParGen&)> focus; // where a failure puts the user
     };
     const Case cases[] = {
         {"DNS fields ignored while DNS is off",
@@ -99,7 +104,8 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
              w.CB_EthConn_Enable_DNS->click();
              w.E_EthConn_Sec_DNS_IP[3]->setText("abc");
          },
-         "Error Secondary DNS!! DNS 4 must be between 0 and 255", nullptr},
+         "Error Secondary DNS!! DNS 4 must be between 0 and 255", nullptr,
+         [](TFParGen& w) -> QWidget* { return w.E_EthConn_Sec_DNS_IP[3]; }},
         {"disabled S7comm field still checked",
          [](TFParGen& w) {
              w.CB_EthConn_En_DHCP_Cable->click();
@@ -107,9 +113,11 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
              EXPECT_FALSE(w.E_S7_Protocol_GAT[3]->isEnabled());
              w.E_S7_Protocol_IP[0]->setText("256");
          },
-         "Error S7comm!! IP Address 1 must be between 0 and 255", nullptr},
+         "Error S7comm!! IP Address 1 must be between 0 and 255", nullptr,
+         [](TFParGen& w) -> QWidget* { return w.CB_EthConn_En_DHCP_Cable; }},
         {"diagnostic position", [](TFParGen& w) { w.E_LoRaWAN_Diag_Pos->setText("1537"); },
-         "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536", nullptr},
+         "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536", nullptr,
+         [](TFParGen& w) -> QWidget* { return w.E_LoRaWAN_Diag_Pos; }},
         {"reset time-out saved unchanged while off", [](TFParGen& w) { w.E_S7_Protocol_Reset_TimeOut->setText("9"); },
          "", [](const ParGenRecord& r) { EXPECT_EQ(r.S7_Protocol_Reset_TimeOut, "9"); }},
     };
@@ -128,6 +136,9 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
         } else {
             EXPECT_EQ(shown(), std::vector<QString>{c.message});
             EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->focusWidget(), c.focus(*window));
+            if (auto* edit = qobject_cast<QLineEdit*>(window->focusWidget()))
+                EXPECT_EQ(edit->selectedText(), edit->text());
             EXPECT_FALSE(std::filesystem::exists(file()));
         }
     }
@@ -233,6 +244,84 @@ TEST_F(TFParGenTest, FileErrorsAreReportedAndTheWindowStaysUsable) {
     ASSERT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_NE(MessageBox::shown()[0].text.indexOf("ParGen.xml"), -1);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(TFParGenTest, OpensAtTheHeightOfItsContentInEveryBand) {
+    // The last row of the panels, and the sub-band row where it is shown, lie inside the visible area.
+    const auto inside = [this](QWidget* w) {
+        const QRect area = window->SB_Panels->viewport()->rect();
+        const QRect shown(w->mapTo(window->SB_Panels->viewport(), QPoint(0, 0)), w->size());
+        return area.contains(shown);
+    };
+    std::map<std::string, int> heights;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* band : {"EU868", "US915", "KR920", "AS923"}) {
+            SCOPED_TRACE(std::string(band) + " opening " + std::to_string(round + 1));
+            test::write_text(file(), std::string("<Par_Gen><LoRaWAN_RF_Band>") + band + "</LoRaWAN_RF_Band></Par_Gen>");
+            open();
+            if (round == 0)
+                heights[band] = window->height();
+            EXPECT_EQ(window->height(), heights[band]);
+            EXPECT_LE(window->frameGeometry().height(), window->screen()->availableGeometry().height());
+            EXPECT_EQ(window->SB_Panels->verticalScrollBar()->maximum(), 0);
+            EXPECT_TRUE(inside(window->E_S7_Protocol_Reset_TimeOut));
+            if (std::string(band) == "US915")
+                EXPECT_TRUE(inside(window->CB_LoRaWAN_FreqSubBand));
+            window->reject();
+        }
+    }
+    EXPECT_GT(heights["US915"], heights["EU868"]);
+
+    // Choosing US915 in the open window makes room for its sub-band row.
+    test::write_text(file(), "<Par_Gen/>");
+    open();
+    window->CB_LoRaWAN_RF_Band->setCurrentText("US915");
+    EXPECT_EQ(window->height(), heights["US915"]);
+    EXPECT_TRUE(inside(window->CB_LoRaWAN_FreqSubBand));
+    window->reject();
+
+    // A language with long texts widens the window instead of cutting them off.
+    ctx.table.set(1406, "Starting address of the diagnostic area in the internal data memory");
+    window->Set_Lang();
+    open();
+    EXPECT_EQ(window->SB_Panels->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(inside(window->L_LoRaWAN_Diag_Pos));
+    EXPECT_TRUE(inside(window->E_LoRaWAN_Diag_Pos));
+    EXPECT_GE(window->L_LoRaWAN_Diag_Pos->width(), window->L_LoRaWAN_Diag_Pos->sizeHint().width());
+}
+
+TEST_F(TFParGenTest, WheelOverAnUnfocusedDropDownScrollsThePanel) {
+    open();
+    // Low enough for the panels to scroll, the user in the device name field.
+    window->resize(window->width(), 360);
+    QApplication::processEvents();
+    QScrollBar* bar = window->SB_Panels->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // The drop-down at the top of the visible part, with more to scroll below it.
+    bar->setValue(window->CB_LoRaWAN_Network_Type->mapTo(window->SB_Panels->widget(), QPoint(0, 0)).y() - 4);
+    window->E_EthConn_Device_Name->setFocus();
+    const int scrolled = bar->value();
+    ASSERT_LT(scrolled, bar->maximum());
+
+    test::wheel(window->CB_LoRaWAN_Network_Type, -120);
+    EXPECT_EQ(window->CB_LoRaWAN_Network_Type->currentText(), "Private");
+    EXPECT_GT(bar->value(), scrolled);
+    EXPECT_FALSE(window->Is_Change);
+
+    // A drop-down the user has put the focus in follows the wheel.
+    window->CB_LoRaWAN_Network_Type->setFocus();
+    test::wheel(window->CB_LoRaWAN_Network_Type, -120);
+    EXPECT_EQ(window->CB_LoRaWAN_Network_Type->currentText(), "Public");
+}
+
+TEST_F(TFParGenTest, CtrlReturnIsOk) {
+    open();
+    EXPECT_TRUE(window->Btn_OK->toolTip().endsWith("(Ctrl+Return)")) << window->Btn_OK->toolTip().toStdString();
+    window->E_S7_Protocol_TimeOut->setFocus();
+    window->E_S7_Protocol_TimeOut->setText("250");
+    QTest::keyClick(window->E_S7_Protocol_TimeOut, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(load_par_gen(file()).S7_Protocol_TimeOut, "250");
 }
 
 } // namespace
