@@ -187,6 +187,12 @@ constexpr DefaultString Defaults[] = {
     {1506, "Not every cell was pasted. First cell refused: row %d, column %s, value \"%s\""},
     {1507, "Not every cell was pasted: the block reaches beyond the end of the table (row %d, column %d)"},
     {1508, "%d/%d"},
+    // Find bar of the rule tables
+    {1530, "Find:"},
+    {1531, "Find Next"},
+    {1532, "Find the next row containing this text"},
+    {1533, "Close the find bar"},
+    {1534, "Text not found"},
     // CSV import and export of the rule tables, shared by both windows
     {1540, "Import from a CSV file"},
     {1541, "Export to a CSV file"},
@@ -395,6 +401,8 @@ constexpr DefaultString Defaults[] = {
     // Shown after loading S7_Protocol.xml when a section holds more rules than the table has rows
     {5232, "The file holds %d S7comm Read rules: only the first 512 were loaded, the others will not be saved"},
     {5233, "The file holds %d S7comm Write rules: only the first 512 were loaded, the others will not be saved"},
+    // Hint of the find field on the shown page
+    {5244, "PLC address or mnemonic to find"},
     // CSV import and export of the table on the shown page
     {5252, "Import…"},
     {5253, "Export…"},
@@ -532,6 +540,13 @@ constexpr DefaultString Defaults[] = {
     {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},
     // Follows the reading error of a LoRaWAN_Gateway.xml that the gateway window could only read in part
     {5522, "Only the data before this fault was loaded: OK replaces the file with it, Cancel keeps the file."},
+    // Title of the rules area naming the selected device: its row, and its name where it has one
+    {5535, "Rules of device %d – %d"},
+    {5536, "Rules of device %d"},
+    // Find field of the device table; random keys for the selected devices
+    {5537, "Device EUI, name or mnemonic to find"},
+    {5538, "Generate Random Keys"},
+    {5539, "Replace the keys already entered with new random keys?"},
     // CSV import and export of the selected table
     {5545, "Import…"},
     {5546, "Export…"},

@@ -2,6 +2,7 @@
 
 #include "core/common/Text.h"
 #include "core/lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
 
 #include <unordered_map>
 
@@ -243,7 +244,10 @@ void import_rules(const CsvDocument& csv, bool uplink, ImportMode mode, LoRaWANI
         const bool ends_list = trim_view(r.FPort).empty() && (!uplink || trim_view(r.FStartTest).empty());
         std::optional<LoRaWANFailure> f;
         if (ends_list)
-            f = LoRaWANFailure{uplink ? 5498 : 5508, {std::to_string(dev_number), std::to_string(rule_number)}};
+            f = LoRaWANFailure{uplink ? 5498 : 5508,
+                               {std::to_string(dev_number), std::to_string(rule_number)},
+                               {dev_number, uplink ? LoRaWANPlace::Uplink : LoRaWANPlace::Downlink, rule_number,
+                                uplink ? up_col::Port : down_col::Port}};
         else if (r.FEnable)
             f = uplink ? check_uplink_rule(r, dev_number, rule_number)
                        : check_downlink_rule(r, dev_number, rule_number);

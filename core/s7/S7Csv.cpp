@@ -130,7 +130,7 @@ S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool wri
         std::optional<S7Failure> failure;
         if (trim_view(table.text(next, S7_PLC_Address)).empty()) {
             // A rule without address would end the table: refused whether active or not.
-            failure = S7Failure{write_table, next, write_table ? 5179 : 5171, {}};
+            failure = S7Failure{write_table, next, write_table ? 5179 : 5171, {}, S7_PLC_Address};
         } else if (active(table, next)) {
             S7Connections trial = connections;
             failure = check_s7_row(table, next, write_table, trial);

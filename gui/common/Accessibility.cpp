@@ -32,11 +32,13 @@ QString caption_of(const QWidget* w) {
     return {};
 }
 
-// Inside a drop-down (its list) or a table (cell editors, corner button): parts of another control.
+// Inside a drop-down (its list), a table (cell editors, corner button), a tab bar (its scroll arrows) or a field
+// (its clear button): parts of another control, named by it.
 bool is_internal_part(const QWidget* w) {
     for (const QObject* p = w->parent(); p; p = p->parent())
         if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractItemView*>(p) ||
-            qobject_cast<const QAbstractSpinBox*>(p))
+            qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QTabBar*>(p) ||
+            qobject_cast<const QLineEdit*>(p))
             return true;
     return false;
 }
@@ -60,6 +62,13 @@ QString page_caption(const QWidget* w) {
     return {};
 }
 
+QString tab_list(const QTabWidget* tabs) {
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << strip_mnemonic(tabs->tabText(i));
+    return texts.join(QLatin1String(", "));
+}
+
 QString tab_list(const QTabBar* bar) {
     QStringList texts;
     for (int i = 0; i < bar->count(); ++i)
@@ -75,7 +84,8 @@ bool is_control(const QWidget* w) {
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
            qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTabBar*>(w) ||
-           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTabWidget*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) ||
            (qobject_cast<const QGroupBox*>(w) && static_cast<const QGroupBox*>(w)->isCheckable());
 }
 
@@ -86,6 +96,8 @@ void name_controls(QWidget* root) {
         QString name;
         if (auto* bar = qobject_cast<QTabBar*>(w))
             name = tab_list(bar);
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            name = tab_list(tabs);
         if (name.isEmpty())
             name = w->toolTip().trimmed();
         if (name.isEmpty())

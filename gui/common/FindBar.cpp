@@ -38,7 +38,7 @@ FindBar::FindBar(std::function<Scope()> scope, QWidget* parent) : QFrame(parent)
     row->addWidget(L_Find_Result, 1);
     row->addWidget(Btn_Find_Close);
 
-    connect(E_Find, &QLineEdit::returnPressed, this, &FindBar::find_next);
+    E_Find->installEventFilter(this);
     connect(E_Find, &QLineEdit::textEdited, L_Find_Result, &QLabel::clear);
     connect(Btn_Find_Next, &QPushButton::clicked, this, &FindBar::find_next);
     connect(Btn_Find_Close, &QPushButton::clicked, this, &FindBar::close_bar);
@@ -116,6 +116,18 @@ bool FindBar::find_next() {
     }
     L_Find_Result->setText(not_found_);
     return false;
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the field is the bar's own: it finds and goes no further (no default button of the window).
+    if (watched == E_Find && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            find_next();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void FindBar::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/SecureRandom.h"
 #include "core/compiler/Compiler.h"
 #include "core/lang/StringTable.h"
 #include "core/shell/AppValues.h"
@@ -27,6 +28,8 @@ struct GuiContext {
     std::string version_base_url = Maker_Base_URL;
     // The compiler of step 5, one for the whole run.
     ConfigurationCompiler compiler;
+    // Where generated keys come from; tests put a source of their own here.
+    RandomSource* random = &os_random_source();
     // The main window's re-labelling of every window, for the options dialog's immediate language switch.
     std::function<void()> Change_Language;
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -26,6 +27,7 @@
 #include "gui/common/RowWarnings.h"
 #include "gui/common/RuleTableView.h"
 #include "core/common/Error.h"
+#include "core/common/SecureRandom.h"
 #include "core/common/Text.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
@@ -35,6 +37,8 @@
 #include "core/lorawan/LoRaWAN_Tables.h"
 #include "core/lorawan/LoRaWAN_Warnings.h"
 #include "core/shell/AppValues.h"
+#include "gui/common/Accessibility.h"
+#include "gui/common/FindBar.h"
 #include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
@@ -50,6 +54,15 @@ constexpr int Msg_Bank2_Hint = 5572;
 // Follows the reading error of a file that could only be read in part.
 constexpr int Msg_File_Read_In_Part = 5522;
 constexpr int Msg_LoRaWAN_File_Unusable = 5585;
+constexpr int Msg_Rules_Of_Named_Device = 5535;
+constexpr int Msg_Rules_Of_Device = 5536;
+constexpr int Msg_Find_Device_Hint = 5537;
+constexpr int Msg_Generate_Keys = 5538;
+constexpr int Msg_Replace_Keys = 5539;
+
+// The device table's key cells, generated 16 bytes at a time.
+constexpr int Key_Columns[] = {dev_col::NetSessKey, dev_col::AppSessKey, dev_col::AppKey};
+constexpr int Key_Digits = 32;
 
 // Column titles and header hints, by string-table index, for columns 0..last and 1..last.
 constexpr int Device_Titles[] = {5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430};
@@ -111,10 +124,26 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
 
     ASG_LoRaWAN_Device_List = new RuleTableView(device_grid_, ctx_, Table_Behaviours, Splitter1);
     ASG_LoRaWAN_Device_List->setObjectName("ASG_LoRaWAN_Device_List");
+    P_Find = new FindBar(
+        [this]() -> FindBar::Scope {
+            if (!ModeMaster_)
+                return {};
+            return {ASG_LoRaWAN_Device_List, {dev_col::DeviceEUI, dev_col::DeviceName, dev_col::Mnemonic}};
+        },
+        Splitter1);
+    auto* device_table = new QWidget(Splitter1);
+    auto* device_column = new QVBoxLayout(device_table);
+    device_column->setContentsMargins(0, 0, 0, 0);
+    device_column->setSpacing(2);
+    device_column->addWidget(ASG_LoRaWAN_Device_List, 1);
+    device_column->addWidget(P_Find);
     PLoRaWAN_Device_List = make_area(Splitter1, "PLoRaWAN_Device_List",
                                      make_section_title(Splitter1, "PLoRaWAN_Device_List_Title",
                                                         LLoRaWAN_Device_List_Title, "LLoRaWAN_Device_List_Title"),
-                                     ASG_LoRaWAN_Device_List);
+                                     device_table);
+    LLoRaWAN_Device_List_Title->setBuddy(ASG_LoRaWAN_Device_List);
+    ASG_LoRaWAN_Device_List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ASG_LoRaWAN_Device_List, &QWidget::customContextMenuRequested, this, &TFLoRaWAN_Gateway::device_table_menu);
 
     PC_LoRaWAN_Device_Rules_List = new QTabWidget(Splitter1);
     PC_LoRaWAN_Device_Rules_List->setObjectName("PC_LoRaWAN_Device_Rules_List");
@@ -192,6 +221,10 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
     connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
+}
+
+    add_ok_shortcut(this, Btn_OK);
+    P_Find->add_shortcuts(this);
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::focus_changed);
     ASG_LoRaWAN_Device_List->set_hex_cells(Device_Hex_Digits);
     ASG_LoRaWAN_Device_List->set_frozen_columns(Device_Frozen_Columns);
@@ -215,6 +248,9 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
             [this](const QModelIndex& first, const QModelIndex& last) {
                 if (!opening_ && first == last && first.column() == dev_col::ActMethod)
                     ASG_LoRaWAN_Device_ListComboChange(first.row() + 1);
+                if (first.row() < device_row() && last.row() + 1 >= device_row() &&
+                    first.column() <= dev_col::DeviceName && last.column() >= dev_col::DeviceName)
+                    show_rules_title();
             });
     // Every change of a table, edits and row operations alike, comes as changed data.
     for (RuleTableView* view : {ASG_LoRaWAN_Device_List, ACG_LoRaWAN_Uplink, ACG_LoRaWAN_Downlink})
@@ -293,10 +329,13 @@ void TFLoRaWAN_Gateway::Set_Lang() {
     Btn_Export->setText(ctx_.text(5546));
     Btn_Export->setToolTip(ctx_.text(5548));
     LLoRaWAN_Device_List_Title->setText(ctx_.text(5414));
-    LLoRaWAN_Rules_List_Title->setText(ctx_.text(5415));
+    show_rules_title();
     L_Bank2->setToolTip(ctx_.text(Msg_Bank2_Hint));
     L_Bank2->setAccessibleDescription(ctx_.text(Msg_Bank2_Hint));
     show_bank2();
+    Btn_OK->setToolTip(ok_hint(ctx_.text(5408)));
+    P_Find->set_texts(ctx_.text(1530), ctx_.text(Msg_Find_Device_Hint), ctx_.text(1531), ctx_.text(1532),
+                      ctx_.text(1533), ctx_.text(1534));
     // The first page is captioned "Uplink Rules" whichever table it holds (end-node mode swaps them).
     PC_LoRaWAN_Device_Rules_List->setTabText(0, ctx_.text(5416));
     PC_LoRaWAN_Device_Rules_List->setTabText(1, ctx_.text(5417));
@@ -329,6 +368,21 @@ void TFLoRaWAN_Gateway::Set_Lang() {
     for (int c = 1; c < down_col::Count; ++c)
         Hint_Downlink << hint(Downlink_First_Hint + c - 1);
     ACG_LoRaWAN_Downlink->set_header(titles, Hint_Downlink);
+    name_controls(this);
+}
+
+void TFLoRaWAN_Gateway::show_rules_title() {
+    const int row = device_row();
+    if (!ModeMaster_ || row == 0) {
+        LLoRaWAN_Rules_List_Title->setText(ctx_.text(5415));
+        return;
+    }
+    const std::string name(trim_view(device_grid_.text(row, dev_col::DeviceName)));
+    const std::string number = std::to_string(row);
+    const std::string caption =
+        name.empty() ? format_text(ctx_.table.text(Msg_Rules_Of_Device), {number})
+                     : format_text(ctx_.table.text(Msg_Rules_Of_Named_Device), {std::string_view(number), name});
+    LLoRaWAN_Rules_List_Title->setText(QString::fromStdString(caption));
 }
 
 void TFLoRaWAN_Gateway::showEvent(QShowEvent* event) {
@@ -422,6 +476,7 @@ void TFLoRaWAN_Gateway::Show_Rules_Data() {
     }
     ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
     ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    show_rules_title();
 }
 
 void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListComboChange(int row) {
@@ -538,6 +593,7 @@ void TFLoRaWAN_Gateway::Btn_OKClick() {
     take_into_list(current_grid());
     if (const std::optional<LoRaWANFailure> failure = Check_Data(DeviceList_, ModeMaster_)) {
         MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
+        go_to(failure->place);
         return;
     }
     if (!Confirm_Warnings())
@@ -715,6 +771,67 @@ void TFLoRaWAN_Gateway::Btn_ExportClick() {
     take_into_list(grid);
     export_csv_table(this, ctx_,
                      [&](char delimiter) { return export_lorawan_csv(DeviceList_, csv_table_of(grid), delimiter); });
+}
+
+void TFLoRaWAN_Gateway::go_to(const LoRaWANPlace& place) {
+    if (place.device < 1)
+        return;
+    // Device rows hold their device in gateway mode; in end-node mode only device 1's rules are shown.
+    if (ModeMaster_)
+        ASG_LoRaWAN_Device_List->set_current_cell(
+            place.device, place.table == LoRaWANPlace::Devices ? place.column : dev_col::DeviceEUI);
+    RuleTableView* view = ASG_LoRaWAN_Device_List;
+    if (place.table != LoRaWANPlace::Devices) {
+        view = place.table == LoRaWANPlace::Uplink ? ACG_LoRaWAN_Uplink : ACG_LoRaWAN_Downlink;
+        PC_LoRaWAN_Device_Rules_List->setCurrentWidget(view->parentWidget());
+        view->set_current_cell(place.rule, place.column);
+    }
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
+    const QModelIndex clicked = ASG_LoRaWAN_Device_List->indexAt(pos);
+    if (!clicked.isValid() ||
+        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) == std::end(Key_Columns))
+        return;
+    // The devices selected, the one under the mouse among them.
+    QList<int> rows{clicked.row() + 1};
+    for (const QModelIndex& index : ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row() + 1))
+            rows << index.row() + 1;
+    std::sort(rows.begin(), rows.end());
+    QMenu menu(ASG_LoRaWAN_Device_List);
+    menu.setObjectName("PM_Device_Keys");
+    QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
+    generate->setObjectName("MI_Generate_Keys");
+    const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
+        return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
+                           [this, row](int col) { return !device_grid_.read_only(row, col); });
+    });
+    generate->setEnabled(any_editable);
+    connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    menu.exec(ASG_LoRaWAN_Device_List->viewport()->mapToGlobal(pos));
+}
+
+void TFLoRaWAN_Gateway::Generate_Keys(const QList<int>& rows) {
+    ASG_LoRaWAN_Device_List->commit_open_editor();
+    // Only the cells the activation method leaves editable: a read-only key is never touched.
+    std::vector<std::pair<int, int>> cells;
+    bool replaces = false;
+    for (const int row : rows)
+        for (const int col : Key_Columns)
+            if (row >= 1 && row <= device_grid_.row_count() && !device_grid_.read_only(row, col)) {
+                cells.emplace_back(row, col);
+                replaces = replaces || !trim_view(device_grid_.text(row, col)).empty();
+            }
+    if (cells.empty() || (replaces && !MessageBox::question(this, ctx_.text(Msg_Replace_Keys))))
+        return;
+    RuleTableModel* model = ASG_LoRaWAN_Device_List->rule_model();
+    for (const auto& [row, col] : cells)
+        model->setData(model->index(row - 1, col), QString::fromStdString(random_hex(*ctx_.random, Key_Digits)),
+                       Qt::EditRole);
+    if (ModeMaster_)
+        tessera::Save_Device_List(device_grid_, DeviceList_);
 }
 
 } // namespace tessera::gui

@@ -8,8 +8,9 @@
 #include "core/common/RowWarning.h"
 #include "core/common/RuleGrid.h"
 #include "core/compiler/BankUsage.h"
-#include "gui/common/WindowParts.h"
 #include "core/lorawan/DeviceLoRa.h"
+#include "core/lorawan/LoRaWAN_Check.h"
+#include "gui/common/WindowParts.h"
 
 class QFrame;
 class QLabel;
@@ -21,6 +22,7 @@ class QTimer;
 namespace tessera::gui {
 
 struct GuiContext;
+class FindBar;
 class RuleTableView;
 
 // The LoRaWAN gateway window: the device table above, the selected device's uplink and downlink rules below.
@@ -63,6 +65,11 @@ public:
     QPushButton* Btn_Export;
     // Beside the buttons: how much of bank 2 the configuration takes with the tables as they are.
     QLabel* L_Bank2;
+    FindBar* P_Find;
+
+    // Fills the editable key cells (AppKey under OTAA, else both session keys) of the devices at `rows` with
+    // random keys from the context's secure source; asks first when one of them already holds a text.
+    void Generate_Keys(const QList<int>& rows);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -102,6 +109,11 @@ private:
     QString caption_of(int grid) const;
 
     void apply_mode();
+    // The rules area's title names the device whose rules it shows.
+    void show_rules_title();
+    // After a failed check: the cell it names becomes current and gets the focus.
+    void go_to(const LoRaWANPlace& place);
+    void device_table_menu(const QPoint& pos);
     void fit_columns();
     // The table the row buttons act on: Last_Grid, except that in end-node mode the hidden device table is
     // replaced by the rule table on the active page.

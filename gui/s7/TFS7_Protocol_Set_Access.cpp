@@ -16,6 +16,8 @@
 #include "core/s7/S7Csv.h"
 #include "core/s7/S7Warnings.h"
 #include "core/shell/AppValues.h"
+#include "gui/common/Accessibility.h"
+#include "gui/common/FindBar.h"
 #include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int Msg_Delete_Row = 5231; // "Are you sure to delete the Row number "
 constexpr int Msg_S7_File_Unusable = 5290;
+constexpr int Msg_Find_Rule_Hint = 5244;
 
 // Every optional behaviour of the rule tables is wired on both S7comm tables.
 constexpr RuleTableView::Behaviours S7_Behaviours{true, true, true, true};
@@ -85,9 +88,17 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     }
     transfer->addStretch(1);
 
+    P_Find = new FindBar(
+        [this]() -> FindBar::Scope {
+            RuleTableView* view = current_table();
+            return {view, {S7_PLC_Address, view->grid().last_column()}};
+        },
+        this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 10, 12, 0);
+    body->setSpacing(2);
     body->addWidget(PC_S7_Protocol);
+    body->addWidget(P_Find);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
@@ -110,6 +121,8 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write})
         view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    add_ok_shortcut(this, Btn_OK);
+    P_Find->add_shortcuts(this);
 
     title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
     Set_Lang();
@@ -126,7 +139,7 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
     setWindowTitle(ctx_.text(5100));
     title.L_SW_Desc->setText(ctx_.text(5101));
     Btn_OK->setText(ctx_.text(5102));
-    Btn_OK->setToolTip(ctx_.text(5108));
+    Btn_OK->setToolTip(ok_hint(ctx_.text(5108)));
     Btn_Cancel->setText(ctx_.text(5103));
     Btn_Cancel->setToolTip(ctx_.text(5109));
     Btn_DelRow->setText(ctx_.text(5104));
@@ -154,6 +167,9 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
             hints << ctx_.text(index);
         view->set_header(titles, hints);
     }
+    P_Find->set_texts(ctx_.text(1530), ctx_.text(Msg_Find_Rule_Hint), ctx_.text(1531), ctx_.text(1532), ctx_.text(1533),
+                      ctx_.text(1534));
+    name_controls(this);
 }
 
 void TFS7_Protocol_Set_Access::size_columns(RuleTableView* view) {
@@ -228,6 +244,11 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
     if (!failure)
         return true;
     MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
+    // The message names a row and a field: that cell, on its page, becomes current and takes the focus.
+    RuleTableView* view = failure->write_table ? ACG_S7_Write : ACG_S7_Read;
+    PC_S7_Protocol->setCurrentWidget(failure->write_table ? TS_S7_Write : TS_S7_Read);
+    view->set_current_cell(failure->row, failure->column);
+    view->setFocus(Qt::OtherFocusReason);
     return false;
 }
 

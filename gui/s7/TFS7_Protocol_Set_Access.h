@@ -12,6 +12,7 @@
 namespace tessera::gui {
 
 struct GuiContext;
+class FindBar;
 
 // S7comm access window: the read and write rule tables of the active configuration on two pages, read from
 // S7_Protocol.xml at every opening and written back by OK after the core check.
@@ -48,6 +49,7 @@ public:
     QPushButton* Btn_Export;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
+    FindBar* P_Find;
 
 protected:
     void showEvent(QShowEvent* event) override;

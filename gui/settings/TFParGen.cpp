@@ -202,6 +202,8 @@ TFParGen::TFParGen(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     SB_Panels->setWidgetResizable(true);
     SB_Panels->setFrameShape(QFrame::NoFrame);
     SB_Panels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: it scrolls to whichever field takes the focus.
+    SB_Panels->setFocusPolicy(Qt::NoFocus);
     setTabOrder(CP_Ethernet_Connection, CP_LoRaWAN);
     setTabOrder(CP_LoRaWAN, CP_S7_Protocol);
 

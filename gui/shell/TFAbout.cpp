@@ -3,8 +3,9 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "gui/common/Browser.h"
 #include "core/shell/AppValues.h"
+#include "gui/common/Accessibility.h"
+#include "gui/common/Browser.h"
 
 namespace tessera::gui {
 
@@ -73,6 +74,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
     connect(Image2, &ClickableLabel::clicked, this, &TFAbout::Label4Click);
     connect(Label4, &ClickableLabel::clicked, this, &TFAbout::Label4Click);
     connect(LbButton1, &QPushButton::clicked, this, &QDialog::accept);
+    name_controls(this);
 }
 
 void TFAbout::showEvent(QShowEvent* event) {

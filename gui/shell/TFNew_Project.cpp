@@ -2,9 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "gui/common/MessageBox.h"
 #include "core/shell/Configurations.h"
+#include "gui/common/Accessibility.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
 
 namespace tessera::gui {
 
@@ -43,6 +44,7 @@ void TFNew_Project::Set_Lang() {
     Btn_Cancel->setText(ctx_.text(104));
     Btn_Cancel->setToolTip(ctx_.text(110));
     E_New_Proj->setToolTip(ctx_.text(108));
+    name_controls(this);
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

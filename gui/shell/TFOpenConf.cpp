@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "core/shell/Configurations.h"
+#include "gui/common/Accessibility.h"
 #include "gui/common/GuiContext.h"
 
 namespace tessera::gui {
@@ -48,6 +49,7 @@ void TFOpenConf::Set_Lang() {
     Btn_Cancel->setText(ctx_.text(204));
     Btn_Cancel->setToolTip(ctx_.text(207));
     ListBox1->setToolTip(ctx_.text(205));
+    name_controls(this);
 }
 
 void TFOpenConf::Load_Existing_Configuration() {

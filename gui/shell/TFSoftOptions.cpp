@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "gui/common/Accessibility.h"
 #include "gui/common/Browser.h"
-#include "gui/common/MessageBox.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
 #include "gui/shell/VersionCheck.h"
 
 namespace tessera::gui {
@@ -175,6 +176,7 @@ void TFSoftOptions::Set_Lang() {
     CB_DoubleClick_Auto_Size->setText(ctx_.text(321));
     L_Workspace->setText(ctx_.text(322) + to_qstring(ctx_.app.Dir_Workspace));
     L_Workspace->setAccessibleName(L_Workspace->text());
+    name_controls(this);
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {

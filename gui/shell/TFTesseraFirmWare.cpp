@@ -5,20 +5,21 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "gui/common/Browser.h"
 #include "core/common/Error.h"
+#include "core/shell/Configurations.h"
+#include "core/shell/SettingsFile.h"
+#include "core/shell/UpdateCheck.h"
+#include "gui/common/Accessibility.h"
+#include "gui/common/Browser.h"
+#include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/TFParGen.h"
-#include "core/shell/Configurations.h"
-#include "gui/common/GuiContext.h"
-#include "core/shell/SettingsFile.h"
 #include "gui/shell/TFAbout.h"
 #include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
 #include "gui/shell/TFSoftOptions.h"
-#include "core/shell/UpdateCheck.h"
 #include "gui/shell/VersionCheck.h"
 #include "gui/update/TFBoot.h"
 
@@ -41,6 +42,10 @@ QPushButton* make_glyph_button(QWidget* parent, const char* object_name, Glyph g
     b->setFixedSize(34, 34);
     b->setFlat(true);
     b->setFocusPolicy(Qt::TabFocus);
+    // Flat glyph buttons draw no focus of their own: a frame in the highlight colour shows where Tab went.
+    b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; }"
+                                    "QPushButton:hover { background: palette(midlight); }"
+                                    "QPushButton:focus { border-color: palette(highlight); }"));
     return b;
 }
 
@@ -225,6 +230,7 @@ void TFTesseraFirmWare::Set_Lang() {
     Btn_LoRaWAN_Access->setToolTip(ctx_.text(25));
     Btn_S7_Protocol_Access->setText(ctx_.text(77));
     Btn_S7_Protocol_Access->setToolTip(ctx_.text(78));
+    name_controls(this);
 }
 
 void TFTesseraFirmWare::show_configuration_box() {

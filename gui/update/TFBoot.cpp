@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/common/IpAddress.h"
-#include "gui/common/MessageBox.h"
 #include "core/shell/AppValues.h"
-#include "gui/common/GuiContext.h"
 #include "core/update/UpdateCommandFile.h"
+#include "gui/common/Accessibility.h"
+#include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
 
 namespace tessera::gui {
 namespace {
@@ -120,6 +121,8 @@ TFBoot::TFBoot(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     set_fixed_dialog_frame(this);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+    // Labelled (and its controls named) from the start, like every window; each showing labels it again.
+    Set_Lang();
 }
 
 void TFBoot::Set_Lang() {
@@ -146,6 +149,7 @@ void TFBoot::Set_Lang() {
     Btn_Update->setToolTip(ctx_.text(1635));
     for (size_t i = 0; i < E_IP.size(); ++i)
         E_IP[i]->setToolTip(ctx_.text(1621 + static_cast<int>(i)));
+    name_controls(this);
 }
 
 void TFBoot::showEvent(QShowEvent* event) {

@@ -1,6 +1,8 @@
 #include "GuiTestSupport.h"
 
+#include <QLineEdit>
 #include <QSpontaneKeyEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -37,6 +39,16 @@ void wheel(QWidget* widget, int angle) {
     // Straight to notify, as the test library does with mouse events: sendEvent would clear the spontaneity.
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(widget, &event);
+}
+
+void find(FindBar& bar, const char* text) {
+    if (text) {
+        bar.E_Find->clear();
+        QTest::keyClicks(bar.E_Find, text);
+        QTest::keyClick(bar.E_Find, Qt::Key_Return);
+    } else {
+        QTest::keyClick(bar.E_Find, Qt::Key_F3);
+    }
 }
 
 bool wait_until(const std::function<bool()>& done, int bound_ms) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gui/common/GuiContext.h"
+#include "gui/common/FindBar.h"
 #include "gui/common/MessageBox.h"
 #include "gui/shell/TFTesseraFirmWare.h"
 
@@ -33,6 +34,9 @@ void write_text(const std::filesystem::path& file, const std::string& text);
 // A turn of the mouse wheel over `widget` (120 = one notch away from the user), as the window system delivers
 // it: through the application, handed on to the parents while nobody accepts it.
 void wheel(QWidget* widget, int angle);
+
+// In a find bar: types `text` and presses Enter, or with nullptr presses F3 for the next match.
+void find(FindBar& bar, const char* text);
 
 // Processes events until `done` holds or a generous bound passes (a wait, not a speed check).
 bool wait_until(const std::function<bool()>& done, int bound_ms = 20000);

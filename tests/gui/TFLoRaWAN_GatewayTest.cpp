@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -15,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "gui/common/FindBar.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RuleTableView.h"
 #include "core/compiler/BankUsage.h"
@@ -395,6 +401,188 @@ TEST_F(TFLoRaWAN_GatewayTest, OnlyTheFirstFaultyDeviceIsReportedAndNothingIsWrit
     EXPECT_EQ(MessageBox::shown()[0].text, "Error Device 2!! Join EUI must have 8 bytes (16 characters)");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(read_text(file()), before);
+    // The user is put on the faulty cell.
+    EXPECT_EQ(window->focusWidget(), devices());
+    EXPECT_EQ(devices()->currentIndex(), cell(devices(), 2, dev_col::JoinEUI));
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, AFailedCheckPutsTheUserOnTheCellItNames) {
+    struct Case {
+        const char* name;
+        std::function<void(LoRaWANDeviceList&)> edit;
+        int table; // TFLoRaWAN_Gateway::Grid_*
+        int device;
+        int row;
+        int col;
+    };
+    const Case cases[] = {
+        {"device field", [](LoRaWANDeviceList& l) { l[2].FDevAdd = "26011BD"; }, TFLoRaWAN_Gateway::Grid_Devices, 3, 3,
+         dev_col::DevAdd},
+        {"uplink rule of device 2",
+         [](LoRaWANDeviceList& l) {
+             l[1].UpLinkRules.push_back(rule("11", "x"));
+             l[1].UpLinkRules[1].FNumBits = "0";
+         },
+         TFLoRaWAN_Gateway::Grid_Uplink, 2, 2, up_col::NumberBytes},
+        {"downlink rule of device 3", [](LoRaWANDeviceList& l) { l[2].DownLinkRules[0].FPort = "70000"; },
+         TFLoRaWAN_Gateway::Grid_Downlink, 3, 1, down_col::Port},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoRaWANDeviceList list = three_devices();
+        c.edit(list);
+        save(list);
+        MessageBox::clear();
+        open();
+        click(devices(), 1, dev_col::DeviceEUI);
+        press(window->Btn_OK);
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        RuleTableView* view = c.table == TFLoRaWAN_Gateway::Grid_Devices ? devices()
+                              : c.table == TFLoRaWAN_Gateway::Grid_Uplink ? uplink()
+                                                                          : downlink();
+        EXPECT_EQ(devices()->currentIndex().row() + 1, c.device);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        EXPECT_EQ(view->currentIndex(), cell(view, c.row, c.col));
+        window->reject();
+    }
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, RulesTitleNamesTheSelectedDevice) {
+    LoRaWANDeviceList list = three_devices();
+    list[1].FDeviceName = "Door contact gate 2";
+    list[2].FDeviceName = "";
+    save(list);
+    open();
+    EXPECT_EQ(window->LLoRaWAN_Rules_List_Title->text(), "Rules of device 1 – A");
+    click(devices(), 2, dev_col::DeviceEUI);
+    EXPECT_EQ(window->LLoRaWAN_Rules_List_Title->text(), "Rules of device 2 – Door contact gate 2");
+    QTest::keyClick(devices(), Qt::Key_Down);
+    EXPECT_EQ(window->LLoRaWAN_Rules_List_Title->text(), "Rules of device 3");
+    // Naming the device in its row renames the title at once.
+    type(devices(), 3, dev_col::DeviceName, "Boiler room");
+    EXPECT_EQ(window->LLoRaWAN_Rules_List_Title->text(), "Rules of device 3 – Boiler room");
+    ctx.table.set(5535, "Regole del dispositivo %d – %d");
+    window->Set_Lang();
+    EXPECT_EQ(window->LLoRaWAN_Rules_List_Title->text(), "Regole del dispositivo 3 – Boiler room");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, FindJumpsToTheNextDeviceMatchingEuiNameOrMnemonic) {
+    LoRaWANDeviceList list = three_devices();
+    list[0].FDeviceName = "Pump north";
+    list[1].FMnemonic = "tank level";
+    list[2].FDeviceEUI = "A0B1C2D3E4F50617";
+    list[3] = abp_device("00000000000000AA", "Pump south");
+    save(list);
+    open();
+    click(devices(), 1, dev_col::DeviceEUI);
+    QTest::keyClick(devices(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window->P_Find->isVisible());
+    ASSERT_TRUE(window->P_Find->E_Find->hasFocus());
+
+    struct Step {
+        const char* typed; // nullptr: F3 for the next match
+        int row;
+        int col;
+    };
+    const Step steps[] = {
+        {"pump", 1, dev_col::DeviceName}, {nullptr, 4, dev_col::DeviceName}, {nullptr, 4, dev_col::Mnemonic},
+        {nullptr, 1, dev_col::DeviceName}, {"TANK", 2, dev_col::Mnemonic}, {"e4f5", 3, dev_col::DeviceEUI},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "F3");
+        test::find(*window->P_Find, step.typed);
+        EXPECT_EQ(devices()->currentIndex(), cell(devices(), step.row, step.col));
+    }
+    // The rules shown follow the found device; nothing found leaves the selection where it was.
+    EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "up C");
+    window->P_Find->E_Find->setText("no such device");
+    QTest::keyClick(window->P_Find->E_Find, Qt::Key_F3);
+    EXPECT_EQ(devices()->currentIndex(), cell(devices(), 3, dev_col::DeviceEUI));
+    EXPECT_EQ(window->P_Find->L_Find_Result->text(), "Text not found");
+    // Escape closes the bar, not the window, and the table has the focus again.
+    QTest::keyClick(window->P_Find->E_Find, Qt::Key_Escape);
+    EXPECT_FALSE(window->P_Find->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(devices()->hasFocus());
+}
+
+// Hands out the bytes 0, 1, 2, ... so that every key shows where it came from.
+class CountingSource : public RandomSource {
+public:
+    void fill(std::span<uint8_t> bytes) override {
+        for (uint8_t& b : bytes)
+            b = next++;
+    }
+    uint8_t next = 0;
+};
+
+TEST_F(TFLoRaWAN_GatewayTest, GeneratedKeysFillOnlyTheEditableKeyCellsOfTheChosenDevices) {
+    LoRaWANDeviceList list = three_devices();
+    list[0].FNetSessKey = list[0].FAppSessKey = "";
+    list[1].FActMethod = Act_Meth_OTAA;
+    save(list);
+    CountingSource source;
+    ctx.random = &source;
+    open();
+
+    // ABP device 1: both session keys, one after the other from the source; its read-only AppKey stays empty.
+    window->Generate_Keys({1});
+    EXPECT_TRUE(MessageBox::shown().empty());
+    EXPECT_EQ(text(devices(), 1, dev_col::NetSessKey), "000102030405060708090A0B0C0D0E0F");
+    EXPECT_EQ(text(devices(), 1, dev_col::AppSessKey), "101112131415161718191A1B1C1D1E1F");
+    EXPECT_EQ(text(devices(), 1, dev_col::AppKey), "");
+
+    // OTAA device 2: only its AppKey; its session keys (read-only) keep their texts.
+    window->Generate_Keys({2});
+    EXPECT_EQ(text(devices(), 2, dev_col::AppKey), "202122232425262728292A2B2C2D2E2F");
+    EXPECT_EQ(text(devices(), 2, dev_col::NetSessKey), Key_A);
+
+    // Keys already there are replaced only when the user agrees.
+    MessageBox::queue_answer(false);
+    window->Generate_Keys({1, 3});
+    EXPECT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(text(devices(), 3, dev_col::NetSessKey), Key_A);
+    MessageBox::queue_answer(true);
+    window->Generate_Keys({3});
+    EXPECT_EQ(text(devices(), 3, dev_col::NetSessKey), "303132333435363738393A3B3C3D3E3F");
+
+    press(window->Btn_OK);
+    const LoRaWANDeviceList saved = [this] {
+        LoRaWANDeviceList l;
+        load_lorawan_gateway(file(), true, l);
+        return l;
+    }();
+    EXPECT_EQ(saved[0].FNetSessKey, "000102030405060708090A0B0C0D0E0F");
+    EXPECT_EQ(saved[1].FAppKey, "202122232425262728292A2B2C2D2E2F");
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, KeyMenuOnAKeyCellUsesTheSystemSource) {
+    LoRaWANDeviceList list = three_devices();
+    list[0].FNetSessKey = list[0].FAppSessKey = "";
+    save(list);
+    open();
+    click(devices(), 1, dev_col::NetSessKey);
+    // The menu comes up on a right click into a key cell; its entry generates both session keys.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), "Generate Random Keys");
+        EXPECT_TRUE(menu->actions()[0]->isEnabled());
+        menu->actions()[0]->trigger();
+        menu->close();
+    });
+    const QRect at = devices()->visualRect(cell(devices(), 1, dev_col::NetSessKey));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at.center(), devices()->viewport()->mapToGlobal(at.center()));
+    QApplication::sendEvent(devices()->viewport(), &event);
+    const QString first = text(devices(), 1, dev_col::NetSessKey);
+    const QString second = text(devices(), 1, dev_col::AppSessKey);
+    for (const QString& key : {first, second}) {
+        EXPECT_EQ(key.size(), 32);
+        EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(key).hasMatch()) << key.toStdString();
+    }
+    EXPECT_NE(first, second);
 }
 
 TEST_F(TFLoRaWAN_GatewayTest, DuplicateDeviceEuiIsAWarningThatNoLeadsToAndYesSavesAnyway) {

@@ -98,7 +98,8 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
          [](const ParGenRecord& r) {
              EXPECT_EQ(r.Eth_Conn_Primary_DNS[0], "300");
              EXPECT_EQ(r.Eth_Conn_Secondary_DNS[3], "abc");
-         }},
+         },
+         nullptr},
         {"DNS fields checked while DNS is on",
          [](TFParGen& w) {
              w.CB_EthConn_Enable_DNS->click();
@@ -119,7 +120,7 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
          "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536", nullptr,
          [](TFParGen& w) -> QWidget* { return w.E_LoRaWAN_Diag_Pos; }},
         {"reset time-out saved unchanged while off", [](TFParGen& w) { w.E_S7_Protocol_Reset_TimeOut->setText("9"); },
-         "", [](const ParGenRecord& r) { EXPECT_EQ(r.S7_Protocol_Reset_TimeOut, "9"); }},
+         "", [](const ParGenRecord& r) { EXPECT_EQ(r.S7_Protocol_Reset_TimeOut, "9"); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,8 +138,9 @@ TEST_F(TFParGenTest, OkChecksTheShownValues) {
             EXPECT_EQ(shown(), std::vector<QString>{c.message});
             EXPECT_TRUE(window->isVisible());
             EXPECT_EQ(window->focusWidget(), c.focus(*window));
-            if (auto* edit = qobject_cast<QLineEdit*>(window->focusWidget()))
+            if (auto* edit = qobject_cast<QLineEdit*>(window->focusWidget())) {
                 EXPECT_EQ(edit->selectedText(), edit->text());
+            }
             EXPECT_FALSE(std::filesystem::exists(file()));
         }
     }
@@ -265,8 +267,9 @@ TEST_F(TFParGenTest, OpensAtTheHeightOfItsContentInEveryBand) {
             EXPECT_LE(window->frameGeometry().height(), window->screen()->availableGeometry().height());
             EXPECT_EQ(window->SB_Panels->verticalScrollBar()->maximum(), 0);
             EXPECT_TRUE(inside(window->E_S7_Protocol_Reset_TimeOut));
-            if (std::string(band) == "US915")
+            if (std::string(band) == "US915") {
                 EXPECT_TRUE(inside(window->CB_LoRaWAN_FreqSubBand));
+            }
             window->reject();
         }
     }

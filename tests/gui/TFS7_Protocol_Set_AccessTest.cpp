@@ -2,6 +2,7 @@
 // with the copy flags, the check run by OK and what it writes.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "gui/common/FindBar.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RuleTableView.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
@@ -107,9 +109,13 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
         const char* name;
         std::function<void(S7Tables&)> edit;
         QString message; // empty: accepted and written
+        // The cell a failure puts the user on: page, row and column.
+        bool write = false;
+        int row = 0;
+        int col = 0;
     };
     const Case cases[] = {
-        {"eleven connections", [](S7Tables&) {}, "Error row 11!! [S7comm Read] Device support 10 connection"},
+        {"eleven connections", [](S7Tables&) {}, "Error row 11!! [S7comm Read] Device support 10 connection", false, 11, S7_PLC_Address},
         {"eleventh rule inactive", [](S7Tables& t) { t.read.set_text(11, 1, "N"); }, ""},
         {"eleventh connection in the write table",
          [](S7Tables& t) {
@@ -117,13 +123,13 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
              put_rule(t.write, 1, 1, true);
              put_rule(t.write, 2, 99, true);
          },
-         "Error row 2!! [S7comm Write] Device support 10 connection"},
+         "Error row 2!! [S7comm Write] Device support 10 connection", true, 2, S7_PLC_Address},
         {"read poll time 0",
          [](S7Tables& t) {
              t.read.set_text(11, 2, "");
              t.read.set_text(3, 14, "0");
          },
-         "Error row 3!! [S7comm Read] Poll Time must be between 1 and 100000000"},
+         "Error row 3!! [S7comm Read] Poll Time must be between 1 and 100000000", false, 3, S7_PollTime},
         {"write poll time 0",
          [](S7Tables& t) {
              t.read.set_text(11, 2, "");
@@ -136,14 +142,14 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
              t.read.set_text(11, 2, "");
              t.read.set_text(2, 15, "1500");
          },
-         "Error row 2!! [S7comm Read] Position must be between 0 and 1499"},
+         "Error row 2!! [S7comm Read] Position must be between 0 and 1499", false, 2, 15},
         {"write position 1500",
          [](S7Tables& t) {
              t.read.set_text(11, 2, "");
              put_rule(t.write, 1, 1, true);
              t.write.set_text(1, 17, "1500");
          },
-         "Error row 1!! [S7comm Write] Position must be between 0 and 1499"},
+         "Error row 1!! [S7comm Write] Position must be between 0 and 1499", true, 1, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +167,10 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
             EXPECT_EQ(shown(), std::vector<QString>{c.message});
             EXPECT_TRUE(window->isVisible());
             EXPECT_EQ(test::read_text(file()), before);
+            RuleTableView* view = c.write ? window->ACG_S7_Write : window->ACG_S7_Read;
+            EXPECT_EQ(window->current_table(), view);
+            EXPECT_EQ(window->focusWidget(), view);
+            EXPECT_EQ(view->currentIndex(), view->rule_model()->index(c.row - 1, c.col));
             window->reject();
         }
     }
@@ -341,6 +351,62 @@ TEST_F(TFS7Test, UndoBringsBackThePageOfTheChangeAndCancelStillDropsEverything) 
     press(window->Btn_Cancel);
     open();
     EXPECT_NE(read->grid().text(1, 19), "xyz");
+
+TEST_F(TFS7Test, FindJumpsToTheNextRuleByAddressOrMnemonicOnTheShownPage) {
+    S7Tables t;
+    for (int r = 1; r <= 4; ++r)
+        put_rule(t.read, r, 10 + r, false);
+    t.read.set_text(2, t.read.last_column(), "Boiler pressure");
+    t.read.set_text(4, t.read.last_column(), "boiler temperature");
+    put_rule(t.write, 1, 7, true);
+    put_rule(t.write, 2, 12, true);
+    save_s7_protocol(t, file());
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ACG_S7_Read->setFocus();
+    QTest::keyClick(window->ACG_S7_Read, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window->P_Find->E_Find->hasFocus());
+
+    const int mnemonic = t.read.last_column();
+    struct Step {
+        const char* typed; // nullptr: F3
+        int row;
+        int col;
+    };
+    const Step steps[] = {{"BOILER", 2, mnemonic}, {nullptr, 4, mnemonic}, {nullptr, 2, mnemonic},
+                          {"168.0.13", 3, S7_PLC_Address}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "F3");
+        test::find(*window->P_Find, step.typed);
+        EXPECT_EQ(window->ACG_S7_Read->currentIndex(), window->ACG_S7_Read->rule_model()->index(step.row - 1, step.col));
+    }
+    // On the write page the same search looks through the write rules.
+    window->PC_S7_Protocol->setCurrentWidget(window->TS_S7_Write);
+    window->P_Find->E_Find->setText("168.0.12");
+    QTest::keyClick(window->P_Find->E_Find, Qt::Key_F3);
+    EXPECT_EQ(window->ACG_S7_Write->currentIndex(), window->ACG_S7_Write->rule_model()->index(1, S7_PLC_Address));
+}
+
+TEST_F(TFS7Test, CtrlReturnIsOkAlsoFromAnOpenCellEditor) {
+    write_file(1, 0);
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(window->Btn_OK->toolTip().endsWith("(Ctrl+Return)"));
+    RuleTableView* view = window->ACG_S7_Read;
+    view->setFocus();
+    view->set_current_cell(1, S7_PollTime);
+    view->edit(view->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(view->delegate()->open_editor());
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "250");
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    S7Tables saved;
+    load_s7_protocol(file(), saved);
+    EXPECT_EQ(saved.read.text(1, S7_PollTime), "250");
 }
 
 } // namespace
