@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include "gui/common/RuleTableView.h"
+
 namespace tessera::gui {
 
 FindBar::FindBar(std::function<Scope()> scope, QWidget* parent) : QFrame(parent), scope_(std::move(scope)) {
@@ -65,8 +67,7 @@ void FindBar::set_texts(const QString& caption, const QString& field_hint, const
     L_Find->setText(caption);
     E_Find->setToolTip(field_hint);
     Btn_Find_Next->setText(next);
-    Btn_Find_Next->setToolTip(next_hint + QStringLiteral(" (") +
-                              QKeySequence(Qt::Key_F3).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    Btn_Find_Next->setToolTip(RuleTableView::hint_with_keys(next_hint, QKeySequence(Qt::Key_F3)));
     Btn_Find_Close->setToolTip(close_hint);
     not_found_ = not_found;
     if (!L_Find_Result->text().isEmpty())

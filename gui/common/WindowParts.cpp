@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/shell/AppValues.h"
+#include "gui/common/RuleTableView.h"
 
 namespace tessera::gui {
 
@@ -93,7 +94,7 @@ QLabel* make_label(QWidget* parent, const char* object_name) {
 }
 
 void add_ok_shortcut(QWidget* window, QPushButton* ok) {
-    for (const QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(key, window);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, ok, [ok] {
@@ -107,8 +108,7 @@ void add_ok_shortcut(QWidget* window, QPushButton* ok) {
 }
 
 QString ok_hint(const QString& hint) {
-    return hint + QStringLiteral(" (") + QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText) +
-           QLatin1Char(')');
+    return RuleTableView::hint_with_keys(hint, QKeySequence(Qt::CTRL | Qt::Key_Return));
 }
 
 void set_fixed_dialog_frame(QWidget* window) {

@@ -221,8 +221,6 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
     connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
-}
-
     add_ok_shortcut(this, Btn_OK);
     P_Find->add_shortcuts(this);
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::focus_changed);
