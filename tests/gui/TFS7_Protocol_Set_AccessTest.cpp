@@ -351,6 +351,7 @@ TEST_F(TFS7Test, UndoBringsBackThePageOfTheChangeAndCancelStillDropsEverything) 
     press(window->Btn_Cancel);
     open();
     EXPECT_NE(read->grid().text(1, 19), "xyz");
+}
 
 TEST_F(TFS7Test, FindJumpsToTheNextRuleByAddressOrMnemonicOnTheShownPage) {
     S7Tables t;
