@@ -164,4 +164,14 @@ CellMove Jump_Next_Cell(bool option_on, int key, int row, int col, int row_count
     return {true, row, col};
 }
 
+int First_Row_Lost_By_Saving(const RuleGrid& grid, const std::function<bool(const RuleGrid&, int row)>& ends_saving) {
+    int r = 1;
+    while (r <= grid.row_count() && !ends_saving(grid, r))
+        ++r;
+    for (++r; r <= grid.row_count(); ++r)
+        if (!ends_saving(grid, r))
+            return r;
+    return 0;
+}
+
 } // namespace tessera

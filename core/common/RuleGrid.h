@@ -30,6 +30,7 @@ public:
     RuleGrid(Variant variant, int data_rows, int columns);
 
     Variant variant() const { return variant_; }
+    bool operator==(const RuleGrid&) const = default;
     int row_count() const { return rows_; }       // data rows, so the last row is row_count()
     int column_count() const { return columns_; } // including column 0
     int last_column() const { return columns_ - 1; }
@@ -155,5 +156,9 @@ struct CellMove {
 };
 constexpr int Key_Enter = 13;
 CellMove Jump_Next_Cell(bool option_on, int key, int row, int col, int row_count, int column_count);
+
+// Saving a table ends at the first row for which `ends_saving` holds. Returns the first row after it for which
+// it does not hold, a row that saving would drop; 0 when there is none.
+int First_Row_Lost_By_Saving(const RuleGrid& grid, const std::function<bool(const RuleGrid&, int row)>& ends_saving);
 
 } // namespace tessera

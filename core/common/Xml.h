@@ -38,6 +38,9 @@ private:
 // The document's first element, passing over a declaration, comment or processing instruction before it.
 pugi::xml_node root_element(const pugi::xml_document& doc);
 
+// An element's value: all its text and CDATA pieces joined, whatever comments or elements stand between them.
+std::string element_text(pugi::xml_node element);
+
 // The exact bytes the program writes: UTF-8, no declaration, no indentation, no line breaks.
 std::string to_compact_xml(const pugi::xml_document& doc);
 

@@ -8,6 +8,7 @@
 #include "core/settings/ParGen.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,20 +21,37 @@ public:
     explicit ParGenValues(pugi::xml_node root) : root_(root) {}
 
     bool has(const char* key) const { return root_.child(key); }
-    std::string_view text(const char* key, std::string_view missing = {}) const {
+    std::string text(const char* key, std::string_view missing = {}) const {
         const pugi::xml_node n = root_.child(key);
-        return n ? std::string_view(n.text().get()) : missing;
+        return n ? element_text(n) : std::string(missing);
     }
     // A missing element and a text that is not a number both give the default.
     int32_t number(const char* key, int32_t default_value) const {
         const pugi::xml_node n = root_.child(key);
-        return n ? read_whole_number(n.text().get(), default_value) : default_value;
+        return n ? read_whole_number(element_text(n), default_value) : default_value;
     }
     bool is_one(const char* key) const { return text(key) == "1"; }
 
 private:
     pugi::xml_node root_;
 };
+
+// The decimal text of a number from 1 to `max` without leading zeros, or nothing.
+std::optional<std::string> forwarder_number(std::string_view text, uint64_t max) {
+    text = trim_view(text);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const size_t first = std::min(text.find_first_not_of('0'), text.size());
+    const std::string_view digits = text.substr(first);
+    if (digits.empty() || digits.size() > 10)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits)
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > max)
+        return std::nullopt;
+    return std::string(digits);
+}
 
 void put_address(uint8_t* dest, const ParGenValues& v, const char* const (&keys)[4], const int32_t (&defaults)[4]) {
     for (size_t i = 0; i < 4; ++i)
@@ -100,7 +118,7 @@ void Read_ParGen(const std::filesystem::path& file, General_Block& block, TLoRaW
 
     pg.ModeMaster = to_upper_ascii(v.text("LoRaWAN_Mode")) != "END NODE";
 
-    const std::string_view band = v.text("LoRaWAN_RF_Band");
+    const std::string band = v.text("LoRaWAN_RF_Band");
     pg.RF_Band = band == "US915" ? 1 : band == "KR920" ? 2 : band == "AS923" ? 3 : 0;
     infos.RF_Band = static_cast<uint8_t>(pg.RF_Band);
 
@@ -114,6 +132,7 @@ void Read_ParGen(const std::filesystem::path& file, General_Block& block, TLoRaW
         pg.Server_Port_Down = v.text("LoRaWAN_Server_Port_Down", "1780");
         pg.KA_Interval = v.text("LoRaWAN_KeepAlive_Interval", "10");
         pg.NetworkType = is_public ? "true" : "false";
+        Check_Forwarder_Values(file, pg);
     } else {
         infos.opzioni_funzionamento = Operating_End_Node;
         pg.Server_Add = Default_Server_Address;
@@ -170,6 +189,38 @@ void Read_ParGen(const std::filesystem::path& file, General_Block& block, TLoRaW
         const uint32_t seconds = static_cast<uint32_t>(v.number("S7_Protocol_Reset_TimeOut", 100));
         put_u32(b + O::Reset_TimeOut, seconds * 1000u);
     }
+}
+
+void Check_Forwarder_Values(const std::filesystem::path& file, TLoRaWAN_ParGen& pg) {
+    // The packet forwarder reads its configuration as JSON: a value that is not a JSON number or string there
+    // stops the converter's LoRa side, so it is refused before anything is compiled.
+    const auto refuse = [&](const char* element, const std::string& value, const std::string& rule) {
+        throw Error("File " + file.string() + ", element " + element + ": the value \"" + value + "\" " + rule);
+    };
+    const struct {
+        const char* element;
+        std::string& value;
+        uint64_t max;
+    } numbers[] = {
+        {"LoRaWAN_Server_Port_Up", pg.Server_Port_Up, 65535},
+        {"LoRaWAN_Server_Port_Down", pg.Server_Port_Down, 65535},
+        {"LoRaWAN_KeepAlive_Interval", pg.KA_Interval, 2147483647},
+    };
+    for (const auto& n : numbers) {
+        const std::optional<std::string> number = forwarder_number(n.value, n.max);
+        if (!number)
+            refuse(n.element, n.value, "is not a decimal number from 1 to " + std::to_string(n.max));
+        n.value = *number;
+    }
+    const std::string address = trim(pg.Server_Add);
+    const bool printable = std::all_of(address.begin(), address.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 33 && u <= 126 && c != '"' && c != '\\';
+    });
+    if (address.empty() || !printable)
+        refuse("LoRaWAN_Server_Address", pg.Server_Add,
+               "is not a server address: it must be printable ASCII characters without blanks, '\"' or '\\'");
+    pg.Server_Add = address;
 }
 
 uint32_t General_Block_Checksum(const General_Block& block) {

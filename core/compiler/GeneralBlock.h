@@ -44,8 +44,15 @@ void Init_General_Block(General_Block& block);
 
 // Reads ParGen.xml into the block, the settings record and the settings fields of the header; does nothing
 // when the file does not exist. Throws tessera::Error for a file that is not well-formed XML and for a
-// US915 frequency sub-band outside 1 to 8.
+// US915 frequency sub-band outside 1 to 8, and in gateway mode
+// for a forwarder value that Check_Forwarder_Values refuses.
 void Read_ParGen(const std::filesystem::path& file, General_Block& block, TLoRaWAN_ParGen& pg, TLoRaWAN_Infos& infos);
+
+// The gateway-mode values that go into the concentrator text as they stand: the ports and the keep-alive
+// interval must be decimal numbers (1 to 65535, 1 to 2147483647) and the server address printable ASCII
+// other than the double quote and the backslash, each once trimmed of codes up to 32. Rewrites them as written into the text (numbers
+// without leading zeros, the address trimmed); throws tessera::Error naming `file`, the element and the value.
+void Check_Forwarder_Values(const std::filesystem::path& file, TLoRaWAN_ParGen& pg);
 
 // Sum of the bytes 0 to 2043.
 uint32_t General_Block_Checksum(const General_Block& block);

@@ -39,6 +39,8 @@ constexpr DefaultString Defaults[] = {
     {26, "Update the actual Firmware and/or Configuration in the device"},
     {77, "S7comm Access"},
     {78, "Set the List of S7comm Access"},
+    // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
+    {83, "Error! The folder of the configuration does not exist any more: %d"},
     {93, "The workspace folder was not found: "},
     {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
     {95, "The workspace folder cannot be created: "},
@@ -258,6 +260,16 @@ constexpr DefaultString Defaults[] = {
     {1637, "Error!!! Check the Ip Address"},
     // Shown while the external updater runs
     {1638, "Update in progress: please wait until the updater has finished"},
+    // No echo request can be sent at all: what is missing, then how to allow it
+    {1639, "No echo request can be sent to the device (%d). Allow unprivileged ICMP for your user group "
+           "(sysctl net.ipv4.ping_group_range), give Tessera the CAP_NET_RAW capability, or install the system's "
+           "ping program (package iputils-ping)."},
+    // How the external updater ended
+    {1640, "The updater has finished with exit status %d"},
+    {1641, "The updater was still running when the wait limit of %d seconds was reached: it was left running"},
+    {1642, "The updater could not be started: %d"},
+    // The bank images that step 5 wrote
+    {1643, "Written: bank1.bin %d bytes, bank2.bin %d bytes (bank 2 holds %d of 524288 bytes, %d percent)"},
 
     // Delete questions of the LoRaWAN gateway window's tables
     {3346, "Are you sure to delete the Row number %d in Devices List Grid?"},
@@ -401,6 +413,11 @@ constexpr DefaultString Defaults[] = {
     // Shown after loading S7_Protocol.xml when a section holds more rules than the table has rows
     {5232, "The file holds %d S7comm Read rules: only the first 512 were loaded, the others will not be saved"},
     {5233, "The file holds %d S7comm Write rules: only the first 512 were loaded, the others will not be saved"},
+    // Asked by OK when rules follow a rule without PLC address, where saving stops
+    {5234, "S7comm Read rule %d follows a rule without PLC Address: it and the rules after it will not be saved. "
+           "Save anyway?"},
+    {5235, "S7comm Write rule %d follows a rule without PLC Address: it and the rules after it will not be saved. "
+           "Save anyway?"},
     // Hint of the find field on the shown page
     {5244, "PLC address or mnemonic to find"},
     // CSV import and export of the table on the shown page
@@ -540,6 +557,15 @@ constexpr DefaultString Defaults[] = {
     {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},
     // Follows the reading error of a LoRaWAN_Gateway.xml that the gateway window could only read in part
     {5522, "Only the data before this fault was loaded: OK replaces the file with it, Cancel keeps the file."},
+    // End-node mode uses one device
+    {5523, "The file holds %d LoRaWAN devices: in End Node mode only the first is used, and OK keeps only the first"},
+    // Asked by OK when rows follow the row where saving stops
+    {5524, "Device %d follows a device without Device EUI: it and the devices after it will not be saved. "
+           "Save anyway?"},
+    {5525, "UpLink rule %d follows a rule without Port and Start Test: it and the rules after it will not be saved. "
+           "Save anyway?"},
+    {5526, "DownLink rule %d follows a rule without Port: it and the rules after it will not be saved. "
+           "Save anyway?"},
     // Title of the rules area naming the selected device: its row, and its name where it has one
     {5535, "Rules of device %d – %d"},
     {5536, "Rules of device %d"},

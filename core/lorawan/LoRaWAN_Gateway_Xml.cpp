@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace tessera {
@@ -25,7 +26,7 @@ bool read_par_gen_value(const std::filesystem::path& par_gen, const char* name, 
         const pugi::xml_node element = root_element(doc).child(name);
         if (!element)
             return false;
-        value = element.child_value();
+        value = element_text(element);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -73,8 +74,7 @@ void read_downlink(pugi::xml_node e, const Place& at, TRuleLoRa& r) {
     r.FMnemonic = at.required(e, "Mnemonic");
 }
 
-void read_rules(pugi::xml_node list, bool downlink, Place& at, std::vector<TRuleLoRa>& rules,
-                LoRaWANLoadResult& result) {
+void read_rules(pugi::xml_node list, bool downlink, Place& at, std::vector<TRuleLoRa>& rules) {
     at.rules = downlink ? "LoRaWAN_DownLink_Rules" : "LoRaWAN_UpLink_Rules";
     at.rule = 0;
     // Room for every rule at once: growing the list rule by rule moves each rule's texts several times.
@@ -84,10 +84,8 @@ void read_rules(pugi::xml_node list, bool downlink, Place& at, std::vector<TRule
         ++count;
     rules.reserve(rules.size() + count);
     for (pugi::xml_node e = next_element(list.first_child()); e; e = next_element(e.next_sibling())) {
-        if (static_cast<int>(rules.size()) == TDeviceLoRa::Max_Rules) {
-            ++result.rules_not_loaded;
-            continue;
-        }
+        if (static_cast<int>(rules.size()) == TDeviceLoRa::Max_Rules)
+            break;
         ++at.rule;
         TRuleLoRa& r = rules.emplace_back();
         if (downlink)
@@ -98,7 +96,7 @@ void read_rules(pugi::xml_node list, bool downlink, Place& at, std::vector<TRule
     at.rules = nullptr;
 }
 
-void read_device(pugi::xml_node e, Place& at, TDeviceLoRa& d, LoRaWANLoadResult& result) {
+void read_device(pugi::xml_node e, Place& at, TDeviceLoRa& d) {
     // Exactly "Y": unlike the rules, a device's flag is neither trimmed nor case-folded.
     d.FEnable = at.optional(e, "Enable") == "Y";
     d.FDeviceEUI = at.required(e, "DeviceEUI");
@@ -116,8 +114,29 @@ void read_device(pugi::xml_node e, Place& at, TDeviceLoRa& d, LoRaWANLoadResult&
     const pugi::xml_node rules = at.child(e, "LoRaWAN_Rules");
     const pugi::xml_node up = at.child(rules, "LoRaWAN_UpLink_Rules");
     const pugi::xml_node down = at.child(rules, "LoRaWAN_DownLink_Rules");
-    read_rules(up, false, at, d.UpLinkRules, result);
-    read_rules(down, true, at, d.DownLinkRules, result);
+    read_rules(up, false, at, d.UpLinkRules);
+    read_rules(down, true, at, d.DownLinkRules);
+}
+
+int count_elements(pugi::xml_node parent) {
+    int n = 0;
+    for (pugi::xml_node e = next_element(parent.first_child()); e; e = next_element(e.next_sibling()))
+        ++n;
+    return n;
+}
+
+// Counted before reading: a fault further on must not hide what OK would drop.
+void count_beyond_the_model(pugi::xml_node devices, bool mode_master, LoRaWANLoadResult& result) {
+    const int device_limit = mode_master ? LoRaWANDeviceList::Size : 1;
+    for (pugi::xml_node e = next_element(devices.first_child()); e; e = next_element(e.next_sibling())) {
+        if (++result.devices_in_file > device_limit)
+            continue;
+        const pugi::xml_node rules = e.child("LoRaWAN_Rules");
+        for (const char* name : {"LoRaWAN_UpLink_Rules", "LoRaWAN_DownLink_Rules"})
+            result.rules_not_loaded += std::max(0, count_elements(rules.child(name)) - TDeviceLoRa::Max_Rules);
+    }
+    if (mode_master)
+        result.devices_not_loaded = std::max(0, result.devices_in_file - device_limit);
 }
 
 void read_devices(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
@@ -131,16 +150,13 @@ void read_devices(const std::filesystem::path& file, bool mode_master, LoRaWANDe
     if (std::string_view(root.name()) != "LoRaWAN_Gateway")
         at.fail("element LoRaWAN_Gateway is missing");
     const pugi::xml_node devices = at.child(root, "LoRaWAN_Devices_List");
+    count_beyond_the_model(devices, mode_master, result);
     for (pugi::xml_node e = next_element(devices.first_child()); e; e = next_element(e.next_sibling())) {
-        if (result.devices_read == LoRaWANDeviceList::Size) {
-            ++result.devices_not_loaded;
-            continue;
-        }
+        if (result.devices_read == (mode_master ? LoRaWANDeviceList::Size : 1))
+            break;
         at.device = result.devices_read + 1;
         ++result.devices_read;
-        read_device(e, at, list[at.device - 1], result);
-        if (!mode_master)
-            break;
+        read_device(e, at, list[at.device - 1]);
     }
 }
 
@@ -160,6 +176,8 @@ std::vector<LoRaWANFailure> LoRaWANLoadResult::warnings() const {
         out.push_back({Msg_LoRaWAN_Devices_Not_Loaded, {std::to_string(devices_not_loaded)}, {}});
     if (rules_not_loaded > 0)
         out.push_back({Msg_LoRaWAN_Rules_Not_Loaded, {std::to_string(rules_not_loaded)}, {}});
+    if (!mode_master && devices_in_file > 1)
+        out.push_back({Msg_LoRaWAN_End_Node_Devices_Ignored, {std::to_string(devices_in_file)}, {}});
     return out;
 }
 
@@ -177,8 +195,16 @@ std::span<const char* const> read_rx2_list(const std::filesystem::path& par_gen)
 }
 
 LoRaWANLoadResult load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list) {
-    list.reset();
     LoRaWANLoadResult result;
+    load_lorawan_gateway(file, mode_master, list, result);
+    return result;
+}
+
+void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
+                          LoRaWANLoadResult& result) {
+    list.reset();
+    result = LoRaWANLoadResult{};
+    result.mode_master = mode_master;
     // End-node mode: device 1 must keep a Device EUI, else saving would stop before it and drop its rules. This
     // holds also when the file breaks off, since the window goes on editing what was read.
     const auto give_end_node_eui = [&] {
@@ -192,7 +218,6 @@ LoRaWANLoadResult load_lorawan_gateway(const std::filesystem::path& file, bool m
         throw;
     }
     give_end_node_eui();
-    return result;
 }
 
 std::string lorawan_gateway_xml(const LoRaWANDeviceList& list) {

@@ -19,6 +19,7 @@ std::span<const char* const> read_rx2_list(const std::filesystem::path& par_gen)
 
 constexpr int Msg_LoRaWAN_Devices_Not_Loaded = 5520;
 constexpr int Msg_LoRaWAN_Rules_Not_Loaded = 5521;
+constexpr int Msg_LoRaWAN_End_Node_Devices_Ignored = 5523;
 
 // What loading LoRaWAN_Gateway.xml found beyond the data model; the caller warns about any count above 0.
 struct LoRaWANLoadResult {
@@ -26,6 +27,8 @@ struct LoRaWANLoadResult {
     int devices_read = 0;
     int devices_not_loaded = 0; // device elements after the 1000th (gateway mode)
     int rules_not_loaded = 0;   // rule elements after the 1024th of their list, all lists together
+    int devices_in_file = 0;    // device elements of the file; in end-node mode only the first is read
+    bool mode_master = true;
 
     // The notes to show after loading, as messages with their "%d" texts; empty when everything was read.
     std::vector<LoRaWANFailure> warnings() const;
@@ -38,6 +41,10 @@ struct LoRaWANLoadResult {
 // leaves the list empty and is no error. Throws tessera::Error naming the file and the missing element or
 // attribute, or the XML fault; what was read before the fault stays in `list`.
 LoRaWANLoadResult load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list);
+// The same, with what lies beyond the data model counted before any device is read, so that `result` still
+// tells it when a fault stops the reading.
+void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
+                          LoRaWANLoadResult& result);
 
 // The exact bytes of LoRaWAN_Gateway.xml: the root, the comment "SW_VERSION = 1.000", the devices up to the
 // first whose trimmed Device EUI is empty, each with both rule lists; no declaration, no indentation.

@@ -216,4 +216,20 @@ int Uplink_Hex_Digits(const RuleGrid& grid, int row, int col) {
     return len > 0 && len <= 1024 ? 2 * len : 0;
 }
 
+int First_Device_Row_Lost(const RuleGrid& devices) {
+    return First_Row_Lost_By_Saving(devices,
+                                    [](const RuleGrid& g, int r) { return blank(g.text(r, dev_col::DeviceEUI)); });
+}
+
+int First_UpLink_Row_Lost(const RuleGrid& uplink) {
+    return First_Row_Lost_By_Saving(uplink, [](const RuleGrid& g, int r) {
+        return blank(g.text(r, up_col::Port)) && blank(g.text(r, up_col::StartTest));
+    });
+}
+
+int First_DownLink_Row_Lost(const RuleGrid& downlink) {
+    return First_Row_Lost_By_Saving(downlink,
+                                    [](const RuleGrid& g, int r) { return blank(g.text(r, down_col::Port)); });
+}
+
 } // namespace tessera

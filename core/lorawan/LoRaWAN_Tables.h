@@ -89,6 +89,13 @@ void Save_UpLink_Rules_List(const RuleGrid& uplink, TDeviceLoRa& device);
 // Replaces the device's downlink rules by the table rows up to the first whose Port is empty after trimming.
 void Save_DownLink_Rules_List(const RuleGrid& downlink, TDeviceLoRa& device);
 
+// The first row that saving would drop because it follows the row where saving ends: a device after one with
+// an empty Device EUI, an uplink rule after one with empty Port and Start Test, a downlink rule after an empty
+// Port (all trimmed). 0 when there is none.
+int First_Device_Row_Lost(const RuleGrid& devices);
+int First_UpLink_Row_Lost(const RuleGrid& uplink);
+int First_DownLink_Row_Lost(const RuleGrid& downlink);
+
 // Insert Row on the device table at `row`: an enabled, editable empty row and a new empty device there; the
 // last row and the last device with its rules drop out. Then the table is taken into the list.
 void Insert_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row);

@@ -59,15 +59,14 @@ const char* default_for(std::string_view attribute) {
 }
 
 // Fills `table` from the section's child elements, whatever their names. Returns how many the file holds.
-int load_section(const std::filesystem::path& file, pugi::xml_node section, const S7TableLayout& layout,
-                 RuleGrid& table) {
+void load_section(const std::filesystem::path& file, pugi::xml_node section, const S7TableLayout& layout,
+                  RuleGrid& table) {
     int count = 0;
     for (pugi::xml_node element = section.first_child(); element; element = element.next_sibling()) {
         if (element.type() != pugi::node_element)
             continue;
-        ++count;
-        if (count > S7_Rows)
-            continue;
+        if (++count > S7_Rows)
+            return;
         for (int c = 1; c < layout.columns(); ++c) {
             const char* name = layout.attributes[static_cast<size_t>(c - 1)];
             const pugi::xml_attribute attribute = element.attribute(name);
@@ -81,7 +80,6 @@ int load_section(const std::filesystem::path& file, pugi::xml_node section, cons
             }
         }
     }
-    return count;
 }
 
 void save_section(pugi::xml_node root, const char* name, const S7TableLayout& layout, const RuleGrid& table) {
@@ -165,19 +163,30 @@ int s7_used_rows(const RuleGrid& table) {
     return table.row_count();
 }
 
+int s7_first_lost_row(const RuleGrid& table) {
+    return First_Row_Lost_By_Saving(
+        table, [](const RuleGrid& t, int r) { return trim_view(t.text(r, S7_PLC_Address)).empty(); });
+}
+
 std::string S7LoadWarning::format(const StringTable& table) const {
     return format_text(table.text(message), args);
 }
 
 std::vector<S7LoadWarning> load_s7_protocol(const std::filesystem::path& file, S7Tables& tables) {
+    std::vector<S7LoadWarning> warnings;
+    load_s7_protocol(file, tables, warnings);
+    return warnings;
+}
+
+void load_s7_protocol(const std::filesystem::path& file, S7Tables& tables, std::vector<S7LoadWarning>& warnings) {
     tables.reset();
+    warnings.clear();
     pugi::xml_document doc;
     if (!load_xml_file(doc, file))
-        return {};
+        return;
     // The first element is the root even after a declaration or comment, so a file saved by an editor
     // still loads instead of failing with empty tables that the next OK would write back.
     const pugi::xml_node root = root_element(doc);
-    std::vector<S7LoadWarning> warnings;
     const struct {
         const char* name;
         const S7TableLayout& layout;
@@ -187,15 +196,20 @@ std::vector<S7LoadWarning> load_s7_protocol(const std::filesystem::path& file, S
         {Read_Section, s7_read_layout(), tables.read, Msg_S7_Read_Rows_Dropped},
         {Write_Section, s7_write_layout(), tables.write, Msg_S7_Write_Rows_Dropped},
     };
+    // Counted first: a fault further on must not hide that OK would drop rules.
+    for (const auto& s : sections) {
+        int count = 0;
+        for (pugi::xml_node e = root.child(s.name).first_child(); e; e = e.next_sibling())
+            count += e.type() == pugi::node_element ? 1 : 0;
+        if (count > S7_Rows)
+            warnings.push_back({s.message, {std::to_string(count)}});
+    }
     for (const auto& s : sections) {
         const pugi::xml_node section = root.child(s.name);
         if (!section)
             throw Error("File " + file.string() + ": element " + s.name + " is missing");
-        const int count = load_section(file, section, s.layout, s.table);
-        if (count > S7_Rows)
-            warnings.push_back({s.message, {std::to_string(count)}});
+        load_section(file, section, s.layout, s.table);
     }
-    return warnings;
 }
 
 std::string s7_protocol_xml(const S7Tables& tables) {

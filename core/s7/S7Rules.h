@@ -69,6 +69,8 @@ struct S7Tables {
 
 // A rule table ends at the first row whose trimmed PLC address is empty; returns that row's number minus one.
 int s7_used_rows(const RuleGrid& table);
+// The first row after that end with a PLC address: saving would drop it; 0 when there is none.
+int s7_first_lost_row(const RuleGrid& table);
 
 // A note the window shows after loading, as a string-table index and the texts for its "%d"s.
 struct S7LoadWarning {
@@ -85,6 +87,8 @@ constexpr int Msg_S7_Write_Rows_Dropped = 5233;
 // is not well-formed, a missing section or a rule without a required attribute; what was read before that
 // point stays in the tables.
 std::vector<S7LoadWarning> load_s7_protocol(const std::filesystem::path& file, S7Tables& tables);
+// The same, with the warnings known before any rule is read, so they still stand when a fault stops the reading.
+void load_s7_protocol(const std::filesystem::path& file, S7Tables& tables, std::vector<S7LoadWarning>& warnings);
 
 // The exact bytes of S7_Protocol.xml for `tables`: each section holds its rules up to the first empty
 // (trimmed) PLC address.

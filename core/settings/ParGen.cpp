@@ -216,7 +216,7 @@ ParGenRecord load_par_gen(const std::filesystem::path& file) {
         const pugi::xml_node node = root.child(f.key.c_str());
         if (!node || f.kind == Kind::Fixed)
             continue;
-        const std::string stored = node.text().get();
+        const std::string stored = element_text(node);
         switch (f.kind) {
         case Kind::Flag:
             record.*f.flag = stored == "1";
@@ -275,7 +275,7 @@ bool par_gen_is_master(const std::filesystem::path& file) {
         pugi::xml_document doc;
         if (!load_xml_file(doc, file))
             return true;
-        return to_upper_ascii(root_element(doc).child("LoRaWAN_Mode").text().get()) != "END NODE";
+        return to_upper_ascii(element_text(root_element(doc).child("LoRaWAN_Mode"))) != "END NODE";
     } catch (const std::exception&) {
         return true;
     }

@@ -1,5 +1,6 @@
 #include "core/shell/Configurations.h"
 
+#include "core/common/Text.h"
 #include "core/shell/AppValues.h"
 
 #include <algorithm>
@@ -49,6 +50,9 @@ bool same_name_ignoring_case(const std::string& a, const std::string& b) {
 
 bool is_safe_configuration_name(const std::string& name) {
     if (name == "." || name == "..")
+        return false;
+    // The workstation cannot create a folder whose name is only blanks.
+    if (!name.empty() && trim_view(name).empty())
         return false;
 #ifdef _WIN32
     // A drive prefix would take the folder out of PROJECTS too.

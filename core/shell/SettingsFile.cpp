@@ -20,20 +20,10 @@ std::optional<std::string> element_text(pugi::xml_node parent, const char* name)
     const pugi::xml_node node = parent.child(name);
     if (!node)
         return std::nullopt;
-    std::string text;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        switch (child.type()) {
-        case pugi::node_pcdata:
-        case pugi::node_cdata:
-            text += child.value();
-            break;
-        case pugi::node_element:
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
             return std::nullopt;
-        default:
-            break;
-        }
-    }
-    return text;
+    return tessera::element_text(node);
 }
 
 // A file saved by an editor in another encoding must not put malformed UTF-8 into the values (and from

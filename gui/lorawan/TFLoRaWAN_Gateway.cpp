@@ -63,6 +63,10 @@ constexpr int Msg_Replace_Keys = 5539;
 // The device table's key cells, generated 16 bytes at a time.
 constexpr int Key_Columns[] = {dev_col::NetSessKey, dev_col::AppSessKey, dev_col::AppKey};
 constexpr int Key_Digits = 32;
+constexpr int Msg_Device_Rows_Lost = 5524;
+constexpr int Msg_Uplink_Rows_Lost = 5525;
+constexpr int Msg_Downlink_Rows_Lost = 5526;
+constexpr int Msg_Exit_Without_Saving = 1336;
 
 // Column titles and header hints, by string-table index, for columns 0..last and 1..last.
 constexpr int Device_Titles[] = {5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430};
@@ -407,6 +411,7 @@ void TFLoRaWAN_Gateway::FormShow() {
     opening_ = false;
     bank2_.reset();
     measure_bank2();
+    opened_list_ = DeviceList_;
     // Start in the device table (end-node mode: in the first rule table), whichever table had the focus when
     // the window was last closed.
     view_of(ModeMaster_ ? Grid_Devices : current_grid())->setFocus(Qt::OtherFocusReason);
@@ -435,10 +440,9 @@ void TFLoRaWAN_Gateway::Load_Configuration() {
 
     std::vector<std::pair<MessageBox::Kind, QString>> reports;
     unusable_file_.clear();
+    LoRaWANLoadResult result;
     try {
-        const LoRaWANLoadResult result = load_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, ModeMaster_, DeviceList_);
-        for (const LoRaWANFailure& warning : result.warnings())
-            reports.emplace_back(MessageBox::Kind::Warning, QString::fromStdString(warning.format(ctx_.table)));
+        load_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, ModeMaster_, DeviceList_, result);
     } catch (const UnusableFileError& e) {
         unusable_file_ = ctx_.format(Msg_LoRaWAN_File_Unusable, {e.what()});
         reports.emplace_back(MessageBox::Kind::Error, unusable_file_);
@@ -447,6 +451,9 @@ void TFLoRaWAN_Gateway::Load_Configuration() {
         reports.emplace_back(MessageBox::Kind::Error,
                              QString::fromUtf8(e.what()) + "\n\n" + ctx_.text(Msg_File_Read_In_Part));
     }
+    // Also after a fault: OK would still drop what lies beyond the tables.
+    for (const LoRaWANFailure& warning : result.warnings())
+        reports.emplace_back(MessageBox::Kind::Warning, QString::fromStdString(warning.format(ctx_.table)));
     if (reports.empty())
         return;
     // Shown once the window is up, so the message stands over the tables it speaks of.
@@ -583,6 +590,38 @@ void TFLoRaWAN_Gateway::take_into_list(int grid) {
     Grid_Exit(grid);
 }
 
+bool TFLoRaWAN_Gateway::Save_Despite_Lost_Rows() {
+    const struct {
+        int grid;
+        int row;
+        int question;
+    } tables[] = {
+        {Grid_Devices, ModeMaster_ ? First_Device_Row_Lost(device_grid_) : 0, Msg_Device_Rows_Lost},
+        {Grid_Uplink, First_UpLink_Row_Lost(uplink_grid_), Msg_Uplink_Rows_Lost},
+        {Grid_Downlink, First_DownLink_Row_Lost(downlink_grid_), Msg_Downlink_Rows_Lost},
+    };
+    for (const auto& t : tables) {
+        if (t.row == 0)
+            continue;
+        const std::string question = format_text(ctx_.table.text(t.question), {std::to_string(t.row)});
+        if (!MessageBox::question(this, QString::fromStdString(question)))
+            return false;
+    }
+    return true;
+}
+
+bool TFLoRaWAN_Gateway::has_changes() {
+    take_into_list(current_grid());
+    return !(DeviceList_ == opened_list_);
+}
+
+void TFLoRaWAN_Gateway::reject() {
+    // Cancel, Escape and the title bar's close all come here.
+    if (isVisible() && has_changes() && !MessageBox::question(this, ctx_.text(Msg_Exit_Without_Saving)))
+        return;
+    QDialog::reject();
+}
+
 void TFLoRaWAN_Gateway::Btn_OKClick() {
     if (!unusable_file_.isEmpty()) {
         MessageBox::error(this, unusable_file_);
@@ -595,6 +634,8 @@ void TFLoRaWAN_Gateway::Btn_OKClick() {
         return;
     }
     if (!Confirm_Warnings())
+        return;
+    if (!Save_Despite_Lost_Rows())
         return;
     try {
         save_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, DeviceList_);

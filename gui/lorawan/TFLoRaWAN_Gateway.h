@@ -71,11 +71,19 @@ public:
     // random keys from the context's secure source; asks first when one of them already holds a text.
     void Generate_Keys(const QList<int>& rows);
 
+public slots:
+    // Asks question 1336 first when anything was changed since the window opened.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
+    // Asked by OK: rows that follow the row where saving stops would be lost; true when the user saves anyway.
+    bool Save_Despite_Lost_Rows();
+    // Takes the shown tables into the list and compares it with the list as opened.
+    bool has_changes();
     void Init_Table();
     void Load_Configuration();
     void Show_Data_Devices_Table();
@@ -129,6 +137,7 @@ private:
 
     GuiContext& ctx_;
     LoRaWANDeviceList DeviceList_;
+    LoRaWANDeviceList opened_list_;
     RuleGrid device_grid_;
     RuleGrid uplink_grid_;
     RuleGrid downlink_grid_;

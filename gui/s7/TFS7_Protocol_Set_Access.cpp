@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QUndoStack>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "gui/common/CsvTransfer.h"
@@ -15,6 +16,7 @@
 #include "core/s7/S7Check.h"
 #include "core/s7/S7Csv.h"
 #include "core/s7/S7Warnings.h"
+#include "core/lang/StringTable.h"
 #include "core/shell/AppValues.h"
 #include "gui/common/Accessibility.h"
 #include "gui/common/FindBar.h"
@@ -27,6 +29,9 @@ namespace {
 constexpr int Msg_Delete_Row = 5231; // "Are you sure to delete the Row number "
 constexpr int Msg_S7_File_Unusable = 5290;
 constexpr int Msg_Find_Rule_Hint = 5244;
+constexpr int Msg_Read_Rows_Lost = 5234;
+constexpr int Msg_Write_Rows_Lost = 5235;
+constexpr int Msg_Exit_Without_Saving = 1336;
 
 // Every optional behaviour of the rule tables is wired on both S7comm tables.
 constexpr RuleTableView::Behaviours S7_Behaviours{true, true, true, true};
@@ -203,7 +208,9 @@ RuleTableView* TFS7_Protocol_Set_Access::current_table() const {
 }
 
 void TFS7_Protocol_Set_Access::showEvent(QShowEvent* event) {
-    FormShow();
+    // Only when the program opens the window: restoring it after minimising must not reload the file.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
@@ -211,9 +218,10 @@ void TFS7_Protocol_Set_Access::FormShow() {
     copy_flags_.clear();
     window_undo_stack(this)->clear();
     unusable_file_.clear();
+    // The warnings are known before a fault can stop the reading, and are shown after it too.
     std::vector<S7LoadWarning> warnings;
     try {
-        warnings = load_s7_protocol(ctx_.app.File_S7_Protocol, tables_);
+        load_s7_protocol(ctx_.app.File_S7_Protocol, tables_, warnings);
     } catch (const UnusableFileError& e) {
         unusable_file_ = ctx_.format(Msg_S7_File_Unusable, {e.what()});
         MessageBox::error(this, unusable_file_);
@@ -228,6 +236,7 @@ void TFS7_Protocol_Set_Access::FormShow() {
         view->scrollToTop();
     }
     PC_S7_Protocol->setCurrentWidget(TS_S7_Read);
+    opened_ = tables_;
     for (const S7LoadWarning& w : warnings)
         MessageBox::warning(this, QString::fromStdString(w.format(ctx_.table)));
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
@@ -252,12 +261,39 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
     return false;
 }
 
+bool TFS7_Protocol_Set_Access::Save_Despite_Lost_Rows() {
+    for (auto [view, question] : {std::pair{ACG_S7_Read, Msg_Read_Rows_Lost}, std::pair{ACG_S7_Write, Msg_Write_Rows_Lost}}) {
+        const int row = s7_first_lost_row(view->grid());
+        if (row == 0)
+            continue;
+        const std::string text = format_text(ctx_.table.text(question), {std::to_string(row)});
+        if (!MessageBox::question(this, QString::fromStdString(text)))
+            return false;
+    }
+    return true;
+}
+
+bool TFS7_Protocol_Set_Access::has_changes() {
+    ACG_S7_Read->commit_open_editor();
+    ACG_S7_Write->commit_open_editor();
+    return !(tables_.read == opened_.read && tables_.write == opened_.write);
+}
+
+void TFS7_Protocol_Set_Access::reject() {
+    // Cancel, Escape and the title bar's close all come here.
+    if (isVisible() && has_changes() && !MessageBox::question(this, ctx_.text(Msg_Exit_Without_Saving)))
+        return;
+    QDialog::reject();
+}
+
 void TFS7_Protocol_Set_Access::Btn_OKClick() {
     if (!unusable_file_.isEmpty()) {
         MessageBox::error(this, unusable_file_);
         return;
     }
     if (!Controllo_dati() || !Confirm_Warnings())
+        return;
+    if (!Save_Despite_Lost_Rows())
         return;
     try {
         save_s7_protocol(tables_, ctx_.app.File_S7_Protocol);

@@ -51,11 +51,18 @@ public:
     QPushButton* Btn_Cancel;
     FindBar* P_Find;
 
+public slots:
+    // Asks question 1336 first when anything was changed since the window opened.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
+    // Asked by OK: rules that follow a rule without PLC address would be lost; true when the user saves anyway.
+    bool Save_Despite_Lost_Rows();
+    bool has_changes();
     void Btn_OKClick();
     void Btn_InsRowClick();
     void Btn_DelRowClick();
@@ -67,6 +74,7 @@ private:
 
     GuiContext& ctx_;
     S7Tables tables_;
+    S7Tables opened_;
     CopyFlags copy_flags_{2};
     // The file exists as something OK must not replace: OK shows this instead.
     QString unusable_file_;

@@ -1,5 +1,6 @@
 #include "gui/settings/TFParGen.h"
 
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -414,7 +415,10 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFParGen::showEvent(QShowEvent* event) {
-    FormShow();
+    // Only when the program opens the window, not when the window system shows it again after minimising.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/shell/TFAbout.h"
 
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -78,10 +79,13 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void TFAbout::showEvent(QShowEvent* event) {
-    Label2->setText(QString::fromUtf8(AppValues::SW_Description));
-    Label9->setText(QString::fromUtf8(AppValues::SW_Code));
-    Label10->setText(QString::fromUtf8(AppValues::SW_Version));
-    Label12->setText(QStringLiteral("KD-2231"));
+    // Only when the program opens the window, not when the window system shows it again after minimising.
+    if (!event->spontaneous()) {
+        Label2->setText(QString::fromUtf8(AppValues::SW_Description));
+        Label9->setText(QString::fromUtf8(AppValues::SW_Code));
+        Label10->setText(QString::fromUtf8(AppValues::SW_Version));
+        Label12->setText(QStringLiteral("KD-2231"));
+    }
     QDialog::showEvent(event);
 }
 

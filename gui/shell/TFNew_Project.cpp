@@ -1,5 +1,6 @@
 #include "gui/shell/TFNew_Project.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/shell/Configurations.h"
@@ -48,8 +49,11 @@ void TFNew_Project::Set_Lang() {
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {
-    E_New_Proj->clear();
-    E_New_Proj->setFocus();
+    // Only when the program opens the window, not when the window system shows it again after minimising.
+    if (!event->spontaneous()) {
+        E_New_Proj->clear();
+        E_New_Proj->setFocus();
+    }
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/shell/TFOpenConf.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/shell/Configurations.h"
@@ -72,8 +73,11 @@ void TFOpenConf::Load_Existing_Configuration() {
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {
-    Load_Existing_Configuration();
-    ListBox1->setFocus();
+    // Only when the program opens the window, not when the window system shows it again after minimising.
+    if (!event->spontaneous()) {
+        Load_Existing_Configuration();
+        ListBox1->setFocus();
+    }
     QDialog::showEvent(event);
 }
 

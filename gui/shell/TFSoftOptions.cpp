@@ -1,5 +1,6 @@
 #include "gui/shell/TFSoftOptions.h"
 
+#include <QShowEvent>
 #include <QCollator>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -180,16 +181,19 @@ void TFSoftOptions::Set_Lang() {
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
-    Language_In_Use = ctx_.app.Language;
-    Create_Lang_List();
-    Update_CheckBox();
-    LL_Check_Update->hide();
-    PC_Options->setCurrentWidget(TS_Language);
-    CB_En_Con->setChecked(ctx_.app.Enable_Internet);
-    CB_Update->setChecked(ctx_.app.Enable_Update);
-    CB_Soft_Set_Jump_Table->setChecked(ctx_.app.Enable_Jump_Field_Tables);
-    CB_DoubleClick_Auto_Size->setChecked(ctx_.app.Double_Click_Auto_Size);
-    Update_CheckBox();
+    // Only when the program opens the window, not when the window system shows it again after minimising.
+    if (!event->spontaneous()) {
+        Language_In_Use = ctx_.app.Language;
+        Create_Lang_List();
+        Update_CheckBox();
+        LL_Check_Update->hide();
+        PC_Options->setCurrentWidget(TS_Language);
+        CB_En_Con->setChecked(ctx_.app.Enable_Internet);
+        CB_Update->setChecked(ctx_.app.Enable_Update);
+        CB_Soft_Set_Jump_Table->setChecked(ctx_.app.Enable_Jump_Field_Tables);
+        CB_DoubleClick_Auto_Size->setChecked(ctx_.app.Double_Click_Auto_Size);
+        Update_CheckBox();
+    }
     QDialog::showEvent(event);
 }
 

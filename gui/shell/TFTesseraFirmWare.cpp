@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/Error.h"
+#include "core/lang/StringTable.h"
 #include "core/shell/Configurations.h"
 #include "core/shell/SettingsFile.h"
 #include "core/shell/UpdateCheck.h"
@@ -26,6 +27,7 @@
 namespace tessera::gui {
 namespace {
 
+constexpr int Msg_Configuration_Folder_Missing = 83;
 constexpr int Step_Button_Width = 210;
 constexpr int Step_Button_Height = 30;
 
@@ -309,10 +311,18 @@ void TFTesseraFirmWare::Update_Device() {
     // A failure of either stage is an exception: it ends the action in the general error report, and the
     // update window is not shown.
     const AppValues& app = ctx_.app;
+    // A folder removed outside the program must not come back as a configuration of defaults.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(app.Dir_Project, ec)) {
+        MessageBox::error(this, QString::fromStdString(format_text(ctx_.table.text(Msg_Configuration_Folder_Missing),
+                                                                   {app.Dir_Project.string()})));
+        return;
+    }
     ctx_.compiler.Compile_Configuration(ProjectFiles{app.File_ParGen, app.File_S7_Protocol, app.File_LoRaWAN_Gateway});
     // A configuration folder made outside the program may lack its bin folder.
-    std::filesystem::create_directories(app.Dir_Project / "bin");
+    std::filesystem::create_directory(app.Dir_Project / "bin");
     ctx_.compiler.Write_Bank_Files(app.Dir_Project / "bin");
+    FBoot->Show_Bank_Sizes(ctx_.compiler.Bank1().size(), ctx_.compiler.Bank2().size());
     FBoot->Form_Type = 1;
     FBoot->exec();
 }

@@ -74,6 +74,7 @@ ProgramRun Start_Program(const QString& program, const QStringList& arguments, Q
 
     if (process->state() == QProcess::NotRunning) {
         run.outcome = ProgramRun::Outcome::Ended;
+        run.exit_code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         delete process;
     } else {
         run.outcome = ProgramRun::Outcome::Abandoned;

@@ -30,14 +30,16 @@ struct ProgramRun {
     Outcome outcome = Outcome::NotStarted;
     // Process id while it ran; an abandoned program keeps running under it.
     qint64 pid = 0;
+    // Exit status of an ended program; -1 when it crashed.
+    int exit_code = 0;
 };
 
 constexpr int Program_Wait_Limit_ms = 150000;
 
 // Starts `program` (full path) with `arguments`, in the program's own folder, and waits until it ends or
 // `limit_ms` passes, showing `text` in a ProgramRunningWindow meanwhile. A program still running at the limit
-// is left running, also after this program exits. A failure to start shows nothing. The outcome is for tests
-// and callers that care; the update window does not.
+// is left running, also after this program exits. A failure to start shows nothing here; the caller tells the
+// user how the program ended from the outcome.
 ProgramRun Start_Program(const QString& program, const QStringList& arguments, QWidget* parent, const QString& caption,
                          const QString& text, int limit_ms = Program_Wait_Limit_ms);
 

@@ -12,12 +12,19 @@
 #include "gui/common/Accessibility.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "core/compiler/Compiler.h"
+#include "core/lang/StringTable.h"
 
 namespace tessera::gui {
 namespace {
 
 constexpr int Client_Width = 449;
 constexpr int Text_Update_Running = 1638;
+constexpr int Msg_No_Echo_Possible = 1639;
+constexpr int Text_Updater_Ended = 1640;
+constexpr int Text_Updater_Left_Running = 1641;
+constexpr int Text_Updater_Not_Started = 1642;
+constexpr int Text_Bank_Sizes = 1643;
 
 QFrame* make_panel(QWidget* parent, const char* object_name) {
     auto* p = new QFrame(parent);
@@ -92,6 +99,19 @@ TFBoot::TFBoot(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     options->addWidget(L_Update_Option);
     options->addLayout(option_row);
 
+    // What step 5 wrote and how the updater ended.
+    P_Status = make_panel(this, "P_Status");
+    L_Bank_Sizes = make_label(P_Status, "L_Bank_Sizes");
+    L_Update_Result = make_label(P_Status, "L_Update_Result");
+    for (QLabel* l : {L_Bank_Sizes, L_Update_Result}) {
+        l->setWordWrap(true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    auto* status = new QVBoxLayout(P_Status);
+    status->setContentsMargins(16, 4, 16, 4);
+    status->addWidget(L_Bank_Sizes);
+    status->addWidget(L_Update_Result);
+
     Btn_Cancel = make_button(this, "Btn_Cancel");
     Btn_Update = make_button(this, "Btn_Update");
     P_Button = make_button_panel(this, {Btn_Cancel, Btn_Update});
@@ -115,7 +135,8 @@ TFBoot::TFBoot(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     column->setSpacing(0);
     for (QWidget* panel : {static_cast<QWidget*>(title.P_Title), static_cast<QWidget*>(P_IP_Address),
                            static_cast<QWidget*>(P_Eth_Search), static_cast<QWidget*>(P_Options),
-                           static_cast<QWidget*>(P_Serial), static_cast<QWidget*>(P_Button)})
+                           static_cast<QWidget*>(P_Serial), static_cast<QWidget*>(P_Status),
+                           static_cast<QWidget*>(P_Button)})
         column->addWidget(panel);
 
     set_fixed_dialog_frame(this);
@@ -150,12 +171,54 @@ void TFBoot::Set_Lang() {
     for (size_t i = 0; i < E_IP.size(); ++i)
         E_IP[i]->setToolTip(ctx_.text(1621 + static_cast<int>(i)));
     name_controls(this);
+    show_status();
+}
+
+void TFBoot::Show_Bank_Sizes(size_t bank1_bytes, size_t bank2_bytes) {
+    bank1_bytes_ = bank1_bytes;
+    bank2_bytes_ = bank2_bytes;
+    updater_ran_ = false;
+    show_status();
+}
+
+void TFBoot::show_status() {
+    const auto text = [this](int index, std::initializer_list<std::string_view> args) {
+        return QString::fromStdString(format_text(ctx_.table.text(index), args));
+    };
+    if (bank2_bytes_ > 0) {
+        const size_t percent = (bank2_bytes_ * 100 + Bank2_Buffer_Size - 1) / Bank2_Buffer_Size;
+        L_Bank_Sizes->setText(text(Text_Bank_Sizes, {std::to_string(bank1_bytes_), std::to_string(bank2_bytes_),
+                                                     std::to_string(bank2_bytes_), std::to_string(percent)}));
+    }
+    L_Bank_Sizes->setVisible(bank2_bytes_ > 0);
+    if (updater_ran_) {
+        switch (last_program_run.outcome) {
+        case ProgramRun::Outcome::Ended:
+            L_Update_Result->setText(text(Text_Updater_Ended, {std::to_string(last_program_run.exit_code)}));
+            break;
+        case ProgramRun::Outcome::Abandoned:
+            L_Update_Result->setText(text(Text_Updater_Left_Running, {std::to_string(program_wait_limit_ms / 1000)}));
+            break;
+        case ProgramRun::Outcome::NotStarted:
+            L_Update_Result->setText(
+                text(Text_Updater_Not_Started, {updater_path(ctx_.app.Dir_Workspace).string()}));
+            break;
+        }
+    }
+    L_Update_Result->setVisible(updater_ran_);
+    for (QLabel* l : {L_Bank_Sizes, L_Update_Result})
+        l->setAccessibleName(l->text());
+    P_Status->setVisible(bank2_bytes_ > 0 || updater_ran_);
 }
 
 void TFBoot::showEvent(QShowEvent* event) {
-    FormShow();
+    // Only when the program opens the window: restoring it after minimising must not reset the fields.
+    const bool opened = !event->spontaneous();
+    if (opened)
+        FormShow();
     QDialog::showEvent(event);
-    centre_on_screen(this);
+    if (opened)
+        centre_on_screen(this);
 }
 
 void TFBoot::FormShow() {
@@ -205,13 +268,21 @@ std::array<std::string, 4> TFBoot::ip_fields() const {
 
 bool TFBoot::Send_Ping() {
     ping_res = 0;
+    echo_unavailable_ = false;
+    echo_problem_.clear();
     try {
         const std::unique_ptr<EchoClient> client = echo_client_factory();
         const PingTiming timing =
             ping_timing ? ping_timing() : real_ping_timing([] { QCoreApplication::processEvents(); });
         const PingOutcome outcome = tessera::Send_Ping(*client, join_ip_fields(ip_fields()), timing);
         ping_res = outcome.ping_res;
+        echo_unavailable_ = outcome.unavailable;
+        echo_problem_ = outcome.problem;
         return outcome.reachable;
+    } catch (const EchoUnavailable& e) {
+        echo_unavailable_ = true;
+        echo_problem_ = e.what();
+        return false;
     } catch (...) {
         return false;
     }
@@ -254,6 +325,11 @@ void TFBoot::Btn_UpdateClick() {
         Compile_XML_Parameter_New_Boot();
         last_program_run = Start_Program(to_qstring(updater_path(app.Dir_Workspace)), {}, this, windowTitle(),
                                          ctx_.text(Text_Update_Running), program_wait_limit_ms);
+        updater_ran_ = true;
+        show_status();
+    } else if (echo_unavailable_) {
+        MessageBox::error(this, QString::fromStdString(
+                                    format_text(ctx_.table.text(Msg_No_Echo_Possible), {echo_problem_})));
     } else if (ping_res == 2) {
         MessageBox::warning(this, ctx_.text(1636));
     } else {

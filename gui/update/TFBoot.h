@@ -36,6 +36,8 @@ public:
     bool Send_Ping();
     // Writes Ethernet_Update.xml into the workspace from the fields and choices now shown.
     void Compile_XML_Parameter_New_Boot();
+    // The sizes of the bank images that step 5 has just written, shown until the next step 5.
+    void Show_Bank_Sizes(size_t bank1_bytes, size_t bank2_bytes);
 
     // 1: update over Ethernet, the only kind this model uses; 0: serial.
     int Form_Type = 1;
@@ -46,7 +48,7 @@ public:
     std::function<std::unique_ptr<EchoClient>()> echo_client_factory = make_system_echo_client;
     std::function<PingTiming()> ping_timing;
     int program_wait_limit_ms = Program_Wait_Limit_ms;
-    // How the last updater start went (the window itself ignores it).
+    // How the last updater start went; shown in L_Update_Result.
     ProgramRun last_program_run;
 
     TitlePanel title;
@@ -62,6 +64,9 @@ public:
     QLabel* L_Update_Option;
     QComboBox* CB_Update_Options;
     QCheckBox* CB_Update_Option_Read_Back;
+    QFrame* P_Status;
+    QLabel* L_Bank_Sizes;
+    QLabel* L_Update_Result;
     QFrame* P_Button;
     QPushButton* Btn_Cancel;
     QPushButton* Btn_Update;
@@ -83,9 +88,16 @@ private:
     void FormShow();
     std::array<std::string, 4> ip_fields() const;
     void set_checking(bool checking);
+    void show_status();
 
     GuiContext& ctx_;
     bool checking_ = false;
+    // No echo request could be sent on this system, and why.
+    bool echo_unavailable_ = false;
+    std::string echo_problem_;
+    size_t bank1_bytes_ = 0;
+    size_t bank2_bytes_ = 0;
+    bool updater_ran_ = false;
 };
 
 } // namespace tessera::gui

@@ -78,6 +78,16 @@ TEST_F(CompileCommand, ErrorsWriteNothing) {
     EXPECT_NE(missing.err.find("no such project"), std::string::npos);
 }
 
+TEST_F(CompileCommand, ForwarderValuesTheConverterCannotReadAreRefused) {
+    std::ofstream(dir / "ParGen.xml") << "<Par_Gen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode>"
+                                         "<LoRaWAN_Server_Port_Down>0x6A4</LoRaWAN_Server_Port_Down></Par_Gen>";
+    const Result r = run({"compile", dir.string()});
+    EXPECT_EQ(r.status, Exit_Failure);
+    EXPECT_NE(r.err.find("ParGen.xml, element LoRaWAN_Server_Port_Down: the value \"0x6A4\""), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_empty(dir / "bin"));
+}
+
 TEST_F(CompileCommand, BadUsage) {
     for (const Args& args :
          {Args{"compile"}, Args{"compile", "a", "b"}, Args{"compile", "a", "--out"}, Args{"compile", "a", "--json"}}) {

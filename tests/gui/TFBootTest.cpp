@@ -57,7 +57,7 @@ protected:
         TFBoot& b = *start().FBoot;
         b.echo_client_factory = [this]() -> std::unique_ptr<EchoClient> {
             if (echo->cannot_open)
-                throw Error("Cannot open an ICMP socket");
+                throw EchoUnavailable("no ICMP socket may be opened and no ping program was found");
             return std::make_unique<FakeEchoClient>(echo);
         };
         b.ping_timing = [this] {
@@ -203,13 +203,18 @@ TEST_F(TFBootTest, UnansweredChecksShowTheirMessageAndChangeNothing) {
         bool cannot_open;
         bool send_throws;
         MessageBox::Kind kind;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"only empty replies", std::deque<size_t>(600, 0), false, false, MessageBox::Kind::Warning,
          "Device Not Found!"},
-        {"no reply", {}, false, false, MessageBox::Kind::Error, "Error!!! Check the Ip Address"},
-        {"no echo socket", {24, 24}, true, false, MessageBox::Kind::Error, "Error!!! Check the Ip Address"},
+        // A converter switched off at a right address does not answer: not found, not a wrong address.
+        {"no reply", {}, false, false, MessageBox::Kind::Warning, "Device Not Found!"},
+        {"answers, then goes silent", {24}, false, false, MessageBox::Kind::Warning, "Device Not Found!"},
+        {"no echo socket and no ping program", {24, 24}, true, false, MessageBox::Kind::Error,
+         "No echo request can be sent to the device (no ICMP socket may be opened and no ping program was found). "
+         "Allow unprivileged ICMP for your user group (sysctl net.ipv4.ping_group_range), give Tessera the "
+         "CAP_NET_RAW capability, or install the system's ping program (package iputils-ping)."},
         {"not a host", {24, 24}, false, true, MessageBox::Kind::Error, "Error!!! Check the Ip Address"},
     };
     install_updater();
@@ -224,7 +229,7 @@ TEST_F(TFBootTest, UnansweredChecksShowTheirMessageAndChangeNothing) {
         b.Btn_Update->click();
         ASSERT_EQ(MessageBox::shown().size(), 1u);
         EXPECT_EQ(MessageBox::shown()[0].kind, c.kind);
-        EXPECT_EQ(MessageBox::shown()[0].text, c.message);
+        EXPECT_EQ(MessageBox::shown()[0].text.toStdString(), c.message);
         EXPECT_FALSE(fs::exists(ws() / "Ethernet_Update.xml"));
         EXPECT_FALSE(fs::exists(ws() / "updater_args.txt"));
         EXPECT_EQ(ctx_->app.Update_IP_Address, "192.168.2.205");

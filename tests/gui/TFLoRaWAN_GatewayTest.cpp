@@ -297,7 +297,10 @@ TEST_F(TFLoRaWAN_GatewayTest, CancelWritesNothingAndTheNextOpeningShowsTheSavedF
     press(window->Btn_DelRow);
     EXPECT_TRUE(window->DeviceList()[0].UpLinkRules.empty());
 
+    MessageBox::clear();
+    MessageBox::queue_answer(true);
     press(window->Btn_Cancel);
+    EXPECT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(read_text(file()), before);

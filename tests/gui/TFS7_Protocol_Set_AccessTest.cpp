@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void reopen() {
-        window->reject();
+        window->done(QDialog::Rejected);
         open();
     }
     void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -171,7 +171,7 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
             EXPECT_EQ(window->current_table(), view);
             EXPECT_EQ(window->focusWidget(), view);
             EXPECT_EQ(view->currentIndex(), view->rule_model()->index(c.row - 1, c.col));
-            window->reject();
+            window->done(QDialog::Rejected);
         }
     }
 }
@@ -203,8 +203,9 @@ TEST_F(TFS7Test, CellEditsReachTheFileAndCancelDropsThem) {
     open();
     RuleTableView* read = window->ACG_S7_Read;
     read->model()->setData(read->model()->index(0, 19), " spaced ");
+    MessageBox::queue_answer(true);
     press(window->Btn_Cancel);
-    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(shown(), std::vector<QString>{"Do you want to exit without saving changes?"});
     EXPECT_EQ(window->result(), QDialog::Rejected);
     open();
     EXPECT_EQ(window->tables().read.text(1, 19), "rule");
@@ -243,7 +244,7 @@ TEST_F(TFS7Test, RowButtonsActOnTheShownPage) {
     press(window->Btn_CopyRow);
     EXPECT_TRUE(window->Do_Copy_In_Write());
     EXPECT_FALSE(window->Do_Copy_In_Read());
-    window->reject();
+    window->done(QDialog::Rejected);
     MessageBox::clear();
     open();
     EXPECT_EQ(window->current_table(), window->ACG_S7_Read);
@@ -306,7 +307,7 @@ TEST_F(TFS7Test, LoadingProblemsAreReportedWithWhatWasLoaded) {
     EXPECT_TRUE(window->isVisible());
 
     // More than 512 rules in a section: a warning, the first 512 shown.
-    window->reject();
+    window->done(QDialog::Rejected);
     MessageBox::clear();
     write_file(512, 0);
     text = test::read_text(file());
@@ -348,6 +349,7 @@ TEST_F(TFS7Test, UndoBringsBackThePageOfTheChangeAndCancelStillDropsEverything) 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(read->grid().text(1, 19), "xyz");
 
+    MessageBox::queue_answer(true); // leave without saving
     press(window->Btn_Cancel);
     open();
     EXPECT_NE(read->grid().text(1, 19), "xyz");
@@ -408,6 +410,95 @@ TEST_F(TFS7Test, CtrlReturnIsOkAlsoFromAnOpenCellEditor) {
     S7Tables saved;
     load_s7_protocol(file(), saved);
     EXPECT_EQ(saved.read.text(1, S7_PollTime), "250");
+}
+
+TEST_F(TFS7Test, LeavingAfterAChangeAsksFirstWhicheverWayTheUserLeaves) {
+    const struct {
+        const char* way;
+        std::function<void(TFS7_Protocol_Set_Access&)> leave;
+    } ways[] = {
+        {"Cancel", [](TFS7_Protocol_Set_Access& w) { QTest::mouseClick(w.Btn_Cancel, Qt::LeftButton); }},
+        {"Escape", [](TFS7_Protocol_Set_Access& w) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"title bar", [](TFS7_Protocol_Set_Access& w) { w.close(); }},
+    };
+    write_file(2, 0);
+    const std::string before = test::read_text(file());
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        MessageBox::clear();
+        open();
+        window->ACG_S7_Read->setFocus();
+        way.leave(*window);
+        EXPECT_TRUE(shown().empty());
+        EXPECT_FALSE(window->isVisible());
+
+        open();
+        window->ACG_S7_Read->setFocus();
+        window->ACG_S7_Write->model()->setData(window->ACG_S7_Write->model()->index(0, 2), "10.0.0.9");
+        MessageBox::queue_answer(false);
+        way.leave(*window);
+        EXPECT_EQ(shown(), std::vector<QString>{"Do you want to exit without saving changes?"});
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(window->tables().write.text(1, 2), "10.0.0.9");
+        MessageBox::queue_answer(true);
+        way.leave(*window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->result(), QDialog::Rejected);
+        EXPECT_EQ(test::read_text(file()), before);
+    }
+}
+
+TEST_F(TFS7Test, OkAsksBeforeDroppingRulesAfterOneWithoutAddress) {
+    write_file(4, 3);
+    const std::string before = test::read_text(file());
+    open();
+    window->tables().read.set_text(2, S7_PLC_Address, " ");
+    window->tables().write.set_text(1, S7_PLC_Address, "");
+    MessageBox::queue_answer(false);
+    press(window->Btn_OK);
+    EXPECT_EQ(shown(), std::vector<QString>{"S7comm Read rule 3 follows a rule without PLC Address: it and the rules "
+                                            "after it will not be saved. Save anyway?"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(test::read_text(file()), before);
+
+    MessageBox::clear();
+    MessageBox::queue_answer(true);
+    MessageBox::queue_answer(true);
+    press(window->Btn_OK);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_TRUE(shown()[1].startsWith("S7comm Write rule 2 follows")) << shown()[1].toStdString();
+    EXPECT_FALSE(window->isVisible());
+    S7Tables saved;
+    load_s7_protocol(file(), saved);
+    EXPECT_EQ(s7_used_rows(saved.read), 1);
+    EXPECT_EQ(s7_used_rows(saved.write), 0);
+}
+
+TEST_F(TFS7Test, ATooLongReadSectionIsToldAlsoWhenTheWriteSectionIsMissing) {
+    write_file(512, 0);
+    std::string text = test::read_text(file());
+    const size_t end = text.find("</S7_Protocol_Read>");
+    const size_t last_row = text.rfind("<row", end);
+    text.insert(end, text.substr(last_row, end - last_row));
+    text.erase(text.find("<S7_Protocol_Write/>"), std::string("<S7_Protocol_Write/>").size());
+    test::write_text(file(), text);
+    open();
+    ASSERT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_EQ(MessageBox::shown()[1].kind, MessageBox::Kind::Warning);
+    EXPECT_NE(MessageBox::shown()[1].text.indexOf("513"), -1);
+}
+
+TEST_F(TFS7Test, RestoringAfterMinimisingKeepsTheEdits) {
+    write_file(1, 0);
+    open();
+    window->tables().read.set_text(1, 19, "edited");
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    window->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->tables().read.text(1, 19), "edited");
 }
 
 } // namespace

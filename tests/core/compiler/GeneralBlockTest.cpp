@@ -185,8 +185,6 @@ TEST(GeneralBlock, ValuesOfParGen) {
              EXPECT_EQ(r.infos.Freq_SubBand, 1);
              EXPECT_EQ(r.infos.position_diagnostic, 0u);
          }},
-        {"empty server address stays empty", "<LoRaWAN_Server_Address></LoRaWAN_Server_Address>",
-         [](const ParGenResult& r) { EXPECT_EQ(r.pg.Server_Add, ""); }},
         {"end node by personalisation",
          "<LoRaWAN_Mode>end node</LoRaWAN_Mode><LoRaWAN_Server_Address>10.0.0.5</LoRaWAN_Server_Address>"
          "<LoRaWAN_Network_Type>Private</LoRaWAN_Network_Type><LoRaWAN_Adaptive_DataRate>1</LoRaWAN_Adaptive_DataRate>"
@@ -295,4 +293,15 @@ TEST(GeneralBlock, SettingsRecordStartsFromDefaultsInEveryCompilation) {
     // Without ParGen.xml the header's settings stay 0.
     EXPECT_EQ(reused.LoRaWAN_Infos().opzioni_funzionamento, 0u);
     EXPECT_EQ(reused.LoRaWAN_Infos().Freq_SubBand, 0);
+}
+
+TEST(GeneralBlock, ValueIsTheWholeTextOfItsElement) {
+    const ParGenResult r = read_par_gen("<Eth_Conn_Device_Name>Pump<!-- edited -->house<![CDATA[ 2]]></Eth_Conn_Device_Name>"
+                                        "<LoRaWAN_RF_Band>KR<![CDATA[920]]></LoRaWAN_RF_Band>"
+                                        "<S7_Protocol_TimeOut>2<!-- -->50</S7_Protocol_TimeOut>"
+                                        "<LoRaWAN_Server_Address>lns<!-- -->.example</LoRaWAN_Server_Address>");
+    EXPECT_EQ(at(r.block, 1300, 12), (std::vector<uint8_t>{'P', 'u', 'm', 'p', 'h', 'o', 'u', 's', 'e', ' ', '2', 0}));
+    EXPECT_EQ(r.pg.RF_Band, 2);
+    EXPECT_EQ(r.block[1434] | r.block[1435] << 8, 250);
+    EXPECT_EQ(r.pg.Server_Add, "lns.example");
 }

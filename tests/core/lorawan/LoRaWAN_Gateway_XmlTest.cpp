@@ -150,7 +150,7 @@ TEST_F(LoRaWANGatewayXml, GatewayModeReadsEveryAttributeRuleAndSavesTheExactFile
     LoRaWANDeviceList list;
     list[5].FDeviceEUI = "left over from an earlier opening";
     const LoRaWANLoadResult result = load_lorawan_gateway(Data / "read_mixed.xml", true, list);
-    EXPECT_EQ(result, (LoRaWANLoadResult{true, 3, 0, 0}));
+    EXPECT_EQ(result, (LoRaWANLoadResult{true, 3, 0, 0, 3}));
     EXPECT_TRUE(result.warnings().empty());
 
     EXPECT_EQ(list[0], mixed_device_1());
@@ -182,7 +182,7 @@ TEST_F(LoRaWANGatewayXml, GatewayModeReadsEveryAttributeRuleAndSavesTheExactFile
 TEST_F(LoRaWANGatewayXml, EndNodeModeReadsOnlyTheFirstDevice) {
     LoRaWANDeviceList list;
     const LoRaWANLoadResult result = load_lorawan_gateway(Data / "read_mixed.xml", false, list);
-    EXPECT_EQ(result, (LoRaWANLoadResult{true, 1, 0, 0}));
+    EXPECT_EQ(result, (LoRaWANLoadResult{true, 1, 0, 0, 3, false}));
     EXPECT_EQ(list[0], mixed_device_1());
     EXPECT_EQ(list[1], TDeviceLoRa{});
 }
@@ -252,15 +252,44 @@ TEST_F(LoRaWANGatewayXml, ReadsUpToTheLimitsAndCountsTheRest) {
 
     LoRaWANDeviceList list;
     const LoRaWANLoadResult result = load_lorawan_gateway(file, true, list);
-    EXPECT_EQ(result, (LoRaWANLoadResult{true, 1000, 3, 3}));
+    EXPECT_EQ(result, (LoRaWANLoadResult{true, 1000, 3, 3, 1003}));
     EXPECT_EQ(result.warnings(), (std::vector<LoRaWANFailure>{{Msg_LoRaWAN_Devices_Not_Loaded, {"3"}, {}},
                                                               {Msg_LoRaWAN_Rules_Not_Loaded, {"3"}, {}}}));
     ASSERT_EQ(list[0].UpLinkRules.size(), 1024u);
     EXPECT_EQ(list[0].UpLinkRules.back().FPort, "1022"); // the file's own rule comes first
     EXPECT_EQ(list[999].FDeviceEUI, "1111111111111111");
 
-    // End-node mode reads one device and does not count the others as lost.
-    EXPECT_EQ(load_lorawan_gateway(file, false, list), (LoRaWANLoadResult{true, 1, 0, 3}));
+    // End-node mode reads one device: OK keeps only it, which the warnings say at once.
+    const LoRaWANLoadResult end_node = load_lorawan_gateway(file, false, list);
+    EXPECT_EQ(end_node, (LoRaWANLoadResult{true, 1, 0, 3, 1003, false}));
+    EXPECT_EQ(end_node.warnings(), (std::vector<LoRaWANFailure>{{Msg_LoRaWAN_Rules_Not_Loaded, {"3"}, {}},
+                                                                {Msg_LoRaWAN_End_Node_Devices_Ignored, {"1003"}, {}}}));
+}
+
+TEST_F(LoRaWANGatewayXml, WhatLiesBeyondTheTablesIsToldAlsoWhenALaterFaultStopsTheReading) {
+    std::string rules;
+    for (int i = 0; i < TDeviceLoRa::Max_Rules + 1; ++i)
+        rules += "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
+    std::string devices = Good_Device;
+    devices.insert(devices.find("</LoRaWAN_UpLink_Rules>"), rules);
+    std::string broken = Good_Device;
+    broken.erase(broken.find("DeviceName=\"N\" "), std::string("DeviceName=\"N\" ").size());
+    devices += broken;
+    const fs::path file = write("LoRaWAN_Gateway.xml", gateway_file(devices));
+    for (bool master : {true, false}) {
+        SCOPED_TRACE(master);
+        LoRaWANDeviceList list;
+        LoRaWANLoadResult result;
+        if (master)
+            EXPECT_THROW(load_lorawan_gateway(file, master, list, result), Error);
+        else
+            load_lorawan_gateway(file, master, list, result);
+        std::vector<LoRaWANFailure> expected{{Msg_LoRaWAN_Rules_Not_Loaded, {"2"}, {}}};
+        if (!master)
+            expected.push_back({Msg_LoRaWAN_End_Node_Devices_Ignored, {"2"}, {}});
+        EXPECT_EQ(result.warnings(), expected);
+        EXPECT_EQ(list[0].UpLinkRules.size(), 1024u);
+    }
 }
 
 TEST_F(LoRaWANGatewayXml, MissingElementOrAttributeIsNamedAndWhatWasReadStays) {

@@ -196,7 +196,8 @@ TEST_F(S7RulesFiles, RulesBeyond512AreReportedNotLoaded) {
                "Data_Identifier=\"DB\" DB_Number=\"1\" PLC_Area=\"Inputs (I)\" PLC_Add=\"0\" PLC_Bit=\"0\" "
                "PollTime=\"500\" Position=\"0\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"m" +
                std::to_string(i) + "\"/>";
-    xml += "</S7_Protocol_Read><S7_Protocol_Write/></S7_Protocol>";
+    const std::string read_section = xml + "</S7_Protocol_Read>";
+    xml = read_section + "<S7_Protocol_Write/></S7_Protocol>";
     write_file_atomically(dir_ / "S7_Protocol.xml", xml);
 
     S7Tables t;
@@ -208,4 +209,14 @@ TEST_F(S7RulesFiles, RulesBeyond512AreReportedNotLoaded) {
     const std::string text = warnings[0].format(strings);
     EXPECT_NE(text.find("515"), std::string::npos) << text;
     EXPECT_NE(text.find("512"), std::string::npos) << text;
+
+    // A fault after them must not hide that OK would drop the rules beyond the table.
+    for (const std::string& broken : {read_section + "</S7_Protocol>",
+                                      read_section + "<S7_Protocol_Write><row Enable=\"Y\"/></S7_Protocol_Write></S7_Protocol>"}) {
+        SCOPED_TRACE(broken.substr(broken.size() - 80));
+        write_file_atomically(dir_ / "S7_Protocol.xml", broken);
+        std::vector<S7LoadWarning> kept;
+        EXPECT_THROW(load_s7_protocol(dir_ / "S7_Protocol.xml", t, kept), Error);
+        EXPECT_EQ(kept, (std::vector<S7LoadWarning>{{Msg_S7_Read_Rows_Dropped, {"515"}}}));
+    }
 }

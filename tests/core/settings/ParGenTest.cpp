@@ -2,6 +2,7 @@
 
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,15 @@ TEST_F(ParGen, WorkingModeIsEndNodeOnlyForThatText) {
         const fs::path path = c.body ? file(c.body) : dir_ / "none.xml";
         EXPECT_EQ(par_gen_is_master(path), c.master);
     }
+}
+
+TEST_F(ParGen, ValueIsTheWholeTextOfItsElement) {
+    const fs::path path = file("<Par_Gen><Eth_Conn_Device_Name>Pump<!-- edited -->house<![CDATA[ <2>]]>"
+                               "</Eth_Conn_Device_Name><LoRaWAN_RF_Band>US<![CDATA[915]]></LoRaWAN_RF_Band>"
+                               "<LoRaWAN_Mode>End <!-- x -->Node</LoRaWAN_Mode></Par_Gen>");
+    const ParGenRecord r = load_par_gen(path);
+    EXPECT_EQ(element_text(r, "Eth_Conn_Device_Name"), "Pumphouse <2>");
+    EXPECT_EQ(element_text(r, "LoRaWAN_RF_Band"), "US915");
+    EXPECT_FALSE(par_gen_is_master(path));
+    EXPECT_FALSE(Is_a_Master(path));
 }

@@ -78,6 +78,9 @@ TEST_F(Configurations, CreateRefusalsChangeNothing) {
         {"..\\escaped", 105},
         {(ws.path() / "absolute").string(), 105},
         {std::string("nul\0byte", 8), 105},
+        {" ", 105},
+        {"   ", 105},
+        {" \t ", 105},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("name '" + c.name + "'");

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 using namespace tessera;
 
@@ -60,10 +64,11 @@ TEST(SendPing, TimingRules) {
         int64_t max_elapsed;
     } cases[] = {
         {"prompt replies", {{5, 24}, {5, 24}}, true, 1, 100},
-        {"empty reply then a real one", {{5, 0}, {5, 0}, {50, 24}}, true, 1, 5000},
+        {"empty replies then real ones", {{5, 0}, {5, 0}, {50, 24}, {50, 24}}, true, 1, 5000},
         {"only empty replies", std::vector<std::pair<int64_t, size_t>>(600, {5, 0}), false, 2, 5100},
-        {"no reply at all", {}, false, 0, 5500},
-        {"one late reply counts", {{390, 24}}, true, 1, 900},
+        {"no reply at all counts as empty replies", {}, false, 2, 5500},
+        {"late replies count", {{390, 24}, {390, 24}}, true, 1, 900},
+        {"one reply then silence", {{5, 24}}, false, 2, 5500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +98,72 @@ TEST(SendPing, AnExceptionGivesFalseWithoutReply) {
     const PingOutcome r = Send_Ping(client, "192.168.1.abc", sim.timing);
     EXPECT_FALSE(r.reachable);
     EXPECT_EQ(r.ping_res, 0);
+    EXPECT_FALSE(r.unavailable);
+}
+
+TEST(SendPing, AClientThatCannotSendAtAllIsToldApart) {
+    struct Unavailable : EchoClient {
+        void send(const std::string&, std::string_view) override { throw EchoUnavailable("no ICMP socket"); }
+        std::optional<size_t> take_reply() override { return std::nullopt; }
+    } client;
+    Sim sim;
+    const PingOutcome r = Send_Ping(client, "127.0.0.1", sim.timing);
+    EXPECT_FALSE(r.reachable);
+    EXPECT_EQ(r.ping_res, 0);
+    EXPECT_TRUE(r.unavailable);
+    EXPECT_EQ(r.problem, "no ICMP socket");
+}
+
+namespace {
+
+// A stand-in for the ping program: a script that ends with `status` after writing `error` to stderr.
+std::string fake_ping(const std::filesystem::path& dir, int status, const std::string& error) {
+    static int made = 0;
+    const std::filesystem::path script = dir / ("ping" + std::to_string(++made));
+    std::ofstream(script) << "#!/bin/sh\necho '" << error << "' >&2\nexit " << status << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script.string();
+}
+
+} // namespace
+
+TEST(PingProgramEchoClient, LoopbackAnswersThroughTheSystemPing) {
+    std::string ping;
+    for (const char* p : {"/usr/bin/ping", "/bin/ping"})
+        if (std::filesystem::exists(p))
+            ping = p;
+    ASSERT_FALSE(ping.empty()) << "the system's ping program is needed (scripts/deps.sh installs it)";
+    const std::unique_ptr<EchoClient> client = make_ping_program_echo_client(ping);
+    const PingOutcome r = Send_Ping(*client, "127.0.0.1", real_ping_timing());
+    EXPECT_TRUE(r.reachable);
+    EXPECT_EQ(r.ping_res, 1);
+    EXPECT_THROW(client->send("localhost", "abc"), Error);
+}
+
+TEST(PingProgramEchoClient, OutcomesOfTheProgram) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tessera_ping_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* name;
+        std::string program;
+        int ping_res;
+        bool unavailable;
+    } cases[] = {
+        {"no reply", fake_ping(dir, 1, ""), 2, false},
+        {"not permitted", fake_ping(dir, 2, "ping: socket: Operation not permitted"), 0, true},
+        {"no route", fake_ping(dir, 2, "ping: connect: Network is unreachable"), 0, false},
+        {"missing program", (dir / "no-such-ping").string(), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<EchoClient> client = make_ping_program_echo_client(c.program);
+        const PingOutcome r = Send_Ping(*client, "127.0.0.1", real_ping_timing());
+        EXPECT_FALSE(r.reachable);
+        EXPECT_EQ(r.ping_res, c.ping_res);
+        EXPECT_EQ(r.unavailable, c.unavailable) << r.problem;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SystemEchoClient, LoopbackAnswers) {
