@@ -148,6 +148,29 @@ TEST_F(MainWindowTest, UpdateDeviceFailureEndsInTheErrorReport) {
     EXPECT_FALSE(fs::exists(ws() / "PROJECTS" / "P1" / "bin" / "bank1.bin"));
 }
 
+TEST_F(MainWindowTest, UpdateDeviceForADeletedConfigurationFolderCreatesNothing) {
+    fs::create_directories(ws() / "PROJECTS" / "P1" / "bin");
+    write_text(settings_file(), "<Conf_Settings><lastproj><projectname>P1</projectname></lastproj></Conf_Settings>");
+    TFTesseraFirmWare& w = start();
+    fs::remove_all(ws() / "PROJECTS" / "P1");
+    bool boot_shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w.FBoot->isVisible()) {
+            boot_shown = true;
+            w.FBoot->reject();
+        }
+    });
+    watch.start(10);
+    QTest::mouseClick(w.Btn_CreateBin, Qt::LeftButton);
+    EXPECT_FALSE(boot_shown);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_EQ(MessageBox::shown()[0].text.toStdString(),
+              "Error! The folder of the configuration does not exist any more: " + (ws() / "PROJECTS" / "P1").string());
+    EXPECT_FALSE(fs::exists(ws() / "PROJECTS" / "P1"));
+}
+
 TEST_F(MainWindowTest, OptionsOkWritesSettingsAtOnceAndSetsTimer) {
     fs::create_directories(ws() / "PROJECTS" / "Line 2");
     TFTesseraFirmWare& w = start();

@@ -335,5 +335,40 @@ TEST_F(TFBootTest, ACommandFileThatCannotBeWrittenIsReportedAndTheUpdaterNotStar
     b.hide();
 }
 
+TEST_F(TFBootTest, AfterTheUpdaterTheWindowSaysHowItEnded) {
+    const struct {
+        const char* name;
+        const char* script; // nullptr: no updater at all
+        std::string says;
+    } cases[] = {
+        {"finished", "#!/bin/sh\nexit 3\n", "The updater has finished with exit status 3"},
+        {"still running", "#!/bin/sh\nsleep 3\n",
+         "The updater was still running when the wait limit of 1 seconds was reached: it was left running"},
+        {"missing", nullptr, "The updater could not be started: " + (ws() / "Ethernet_Update").string()},
+    };
+    TFBoot& b = boot();
+    b.program_wait_limit_ms = 1000;
+    b.Show_Bank_Sizes(2048, 131072);
+    b.show();
+    EXPECT_EQ(b.L_Bank_Sizes->text(),
+              "Written: bank1.bin 2048 bytes, bank2.bin 131072 bytes (bank 2 holds 131072 of 524288 bytes, 25 percent)");
+    EXPECT_FALSE(b.L_Update_Result->isVisibleTo(&b));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(ws() / "Ethernet_Update");
+        if (c.script) {
+            write_text(ws() / "Ethernet_Update", c.script);
+            QFile::setPermissions(QString::fromStdString((ws() / "Ethernet_Update").string()),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        echo->replies = {24, 24};
+        b.Btn_Update->click();
+        EXPECT_TRUE(MessageBox::shown().empty());
+        EXPECT_TRUE(b.L_Update_Result->isVisibleTo(&b));
+        EXPECT_EQ(b.L_Update_Result->text().toStdString(), c.says);
+    }
+    b.hide();
+}
+
 } // namespace
 } // namespace tessera::gui::test

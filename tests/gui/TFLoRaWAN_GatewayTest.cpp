@@ -826,6 +826,7 @@ TEST_F(TFLoRaWAN_GatewayTest, UndoPutsBackDevicesWithTheirRulesAndRuleEditsOfThe
     EXPECT_EQ(window->DeviceList()[1].DownLinkRules.at(0).FMnemonic, "down C edited");
 
     // Cancel still drops everything, and the next opening starts a new history.
+    MessageBox::queue_answer(true); // leave without saving
     press(window->Btn_Cancel);
     open();
     EXPECT_EQ(text(devices(), 2, dev_col::DeviceName), "B");
@@ -923,6 +924,93 @@ TEST_F(TFLoRaWAN_GatewayTest, IdentityColumnsStayInViewWhileTheDeviceTableScroll
     // Moving left past the frozen part brings the hidden column out from under it.
     view->set_current_cell(3, dev_col::ActMethod);
     EXPECT_GE(view->visualRect(cell(view, 3, dev_col::ActMethod)).left(), width);
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, WarningsStandAfterAFaultAndEndNodeModeSaysItKeepsOneDevice) {
+    LoRaWANDeviceList list = three_devices();
+    for (int i = 0; i < TDeviceLoRa::Max_Rules + 1; ++i)
+        list[0].UpLinkRules.push_back(rule("11", "more"));
+    save(list);
+    std::string xml = read_text(file());
+    // Device 3 loses its required Mnemonic: the reading stops there.
+    const size_t third = xml.find("DeviceName=\"C\"");
+    xml.erase(xml.find(" Mnemonic=", third), std::string(" Mnemonic=\"C\"").size());
+    write_text(file(), xml);
+    open();
+    ASSERT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+    EXPECT_EQ(MessageBox::shown()[1].kind, MessageBox::Kind::Warning);
+    EXPECT_EQ(MessageBox::shown()[1].text,
+              "2 LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved");
+    window->done(QDialog::Rejected);
+
+    MessageBox::clear();
+    save(three_devices());
+    write_par_gen("End Node", "EU868");
+    open();
+    EXPECT_EQ(shown(), std::vector<QString>{"The file holds 3 LoRaWAN devices: in End Node mode only the first is "
+                                            "used, and OK keeps only the first"});
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, LeavingAfterAChangeAsksFirstWhicheverWayTheUserLeaves) {
+    const struct {
+        const char* way;
+        std::function<void(TFLoRaWAN_Gateway&)> leave;
+    } ways[] = {
+        {"Cancel", [](TFLoRaWAN_Gateway& w) { QTest::mouseClick(w.Btn_Cancel, Qt::LeftButton); }},
+        {"Escape", [](TFLoRaWAN_Gateway&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"title bar", [](TFLoRaWAN_Gateway& w) { w.close(); }},
+    };
+    save(three_devices());
+    const std::string before = read_text(file());
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        MessageBox::clear();
+        open();
+        click(devices(), 2, dev_col::DeviceName);
+        way.leave(*window);
+        EXPECT_TRUE(MessageBox::shown().empty());
+        EXPECT_FALSE(window->isVisible());
+
+        open();
+        type(uplink(), 1, up_col::Mnemonic, "changed");
+        MessageBox::queue_answer(false);
+        way.leave(*window);
+        EXPECT_EQ(shown(), std::vector<QString>{"Do you want to exit without saving changes?"});
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(text(uplink(), 1, up_col::Mnemonic), "changed");
+        MessageBox::queue_answer(true);
+        way.leave(*window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(read_text(file()), before);
+    }
+}
+
+TEST_F(TFLoRaWAN_GatewayTest, OkAsksBeforeDroppingRowsAfterTheRowWhereSavingStops) {
+    save(three_devices());
+    const std::string before = read_text(file());
+    open();
+    type(devices(), 2, dev_col::DeviceEUI, " ");
+    click(devices(), 1, dev_col::DeviceName);
+    type(uplink(), 3, up_col::StartTest, "4");
+    MessageBox::queue_answer(false);
+    press(window->Btn_OK);
+    EXPECT_EQ(shown(), std::vector<QString>{"Device 3 follows a device without Device EUI: it and the devices after "
+                                            "it will not be saved. Save anyway?"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(read_text(file()), before);
+
+    MessageBox::clear();
+    MessageBox::queue_answer(true);
+    MessageBox::queue_answer(true);
+    press(window->Btn_OK);
+    ASSERT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_EQ(MessageBox::shown()[1].text, "UpLink rule 3 follows a rule without Port and Start Test: it and the "
+                                           "rules after it will not be saved. Save anyway?");
+    EXPECT_FALSE(window->isVisible());
+    LoRaWANDeviceList saved;
+    EXPECT_EQ(load_lorawan_gateway(file(), true, saved).devices_read, 1);
+    EXPECT_EQ(saved[0].UpLinkRules.size(), 1u);
 }
 
 } // namespace

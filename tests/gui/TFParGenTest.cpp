@@ -327,5 +327,16 @@ TEST_F(TFParGenTest, CtrlReturnIsOk) {
     EXPECT_EQ(load_par_gen(file()).S7_Protocol_TimeOut, "250");
 }
 
+TEST_F(TFParGenTest, RestoringAfterMinimisingKeepsTheEdits) {
+    open();
+    QTest::keyClicks(window->E_EthConn_Device_Name, "Pump");
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    window->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->E_EthConn_Device_Name->text(), "Pump");
+    EXPECT_TRUE(window->Is_Change);
+}
+
 } // namespace
 } // namespace tessera::gui

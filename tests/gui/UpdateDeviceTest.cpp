@@ -59,7 +59,9 @@ TEST_F(UpdateDeviceTest, FromNewConfigurationToTheUpdaterOverLoopback) {
         fs::copy_file(Project_Files / name, project / name);
     install_updater();
 
-    const bool opened = press_update_device([](TFBoot& b) {
+    QString bank_sizes;
+    const bool opened = press_update_device([&](TFBoot& b) {
+        bank_sizes = b.L_Bank_Sizes->text();
         for (size_t i = 0; i < 4; ++i)
             b.E_IP[i]->setText(i == 0 ? "127" : i == 3 ? "1" : "0");
         b.Btn_Update->click();
@@ -72,6 +74,10 @@ TEST_F(UpdateDeviceTest, FromNewConfigurationToTheUpdaterOverLoopback) {
     EXPECT_EQ(read_text(project / "bin" / "bank1.bin"), bytes_text(compiler.Bank1()));
     EXPECT_EQ(read_text(project / "bin" / "bank2.bin"), bytes_text(compiler.Bank2()));
     EXPECT_EQ(fs::file_size(project / "bin" / "bank1.bin"), 2048u);
+    const size_t bank2 = compiler.Bank2().size();
+    EXPECT_EQ(bank_sizes.toStdString(), "Written: bank1.bin 2048 bytes, bank2.bin " + std::to_string(bank2) +
+                                            " bytes (bank 2 holds " + std::to_string(bank2) + " of 524288 bytes, " +
+                                            std::to_string((bank2 * 100 + 524287) / 524288) + " percent)");
 
     EXPECT_EQ(read_text(ws() / "updater_args.txt"), "0\n");
     const std::string saw = read_text(ws() / "updater_saw.xml");
