@@ -20,7 +20,7 @@ struct GatewayXmlPlace {
     const char* rules = nullptr;
     size_t rule = 0;
     // Lookups on one element go on where the previous one ended (see AttributeLookup).
-    mutable AttributeLookup lookup;
+    mutable AttributeLookup lookup{};
 
     [[noreturn]] void fail(const std::string& what) const {
         std::string where = "File " + file.string();
