@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 using namespace tessera::cli;
 namespace fs = std::filesystem;
+
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
 
 namespace {
 
@@ -30,15 +34,6 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    static Result run(const Args& args) {
-        std::ostringstream out, err;
-        const int status = run_cli(args, out, err);
-        return {status, out.str(), err.str()};
-    }
     static uintmax_t size(const fs::path& p) { return fs::exists(p) ? fs::file_size(p) : 0; }
 };
 

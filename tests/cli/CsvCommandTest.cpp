@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include "core/common/AtomicFile.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
@@ -13,6 +14,9 @@
 using namespace tessera;
 using namespace tessera::cli;
 namespace fs = std::filesystem;
+
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
 
 namespace {
 
@@ -100,15 +104,6 @@ protected:
     }
     void TearDown() override { fs::remove_all(ws); }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    static Result run(const Args& args) {
-        std::ostringstream out, err;
-        const int status = run_cli(args, out, err);
-        return {status, out.str(), err.str()};
-    }
     fs::path new_project(const std::string& name) {
         EXPECT_EQ(run({"new", name, "--workspace", ws.string()}).status, Exit_OK);
         return ws / "PROJECTS" / name;

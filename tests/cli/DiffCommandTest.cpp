@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,14 @@
 using namespace tessera::cli;
 namespace fs = std::filesystem;
 
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
+
 namespace {
 
 // Two projects that differ in one setting, one added device, one changed key and one removed S7comm rule.
 const fs::path Project_A = fs::path(TESSERA_TEST_DATA_DIR) / "diff" / "a";
 const fs::path Project_B = fs::path(TESSERA_TEST_DATA_DIR) / "diff" / "b";
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(const Args& args) {
-    std::ostringstream out, err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 } // namespace
 

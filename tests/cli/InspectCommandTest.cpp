@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include "core/common/AtomicFile.h"
 
@@ -11,18 +12,10 @@
 namespace fs = std::filesystem;
 using namespace tessera::cli;
 
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
+
 namespace {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(const Args& args) {
-    std::ostringstream out, err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // Brackets outside strings pair up and every string is closed: enough to catch a broken writer.
 bool json_is_balanced(const std::string& s) {

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include "core/common/AtomicFile.h"
 #include "core/lang/StringTable.h"
@@ -13,20 +14,12 @@ using namespace tessera;
 using namespace tessera::cli;
 namespace fs = std::filesystem;
 
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
+
 namespace {
 
 const fs::path Workspace = fs::path(TESSERA_TEST_DATA_DIR) / "lang" / "workspace";
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(const Args& args) {
-    std::ostringstream out, err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // The exported text as Read_Lng_File sees it, starting from a table that matches nothing.
 StringTable read_back(const std::string& exported) {

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 
 using namespace tessera::cli;
 namespace fs = std::filesystem;
+
+using tessera::cli::test::Result;
+using tessera::cli::test::run;
 
 namespace {
 
@@ -24,15 +28,6 @@ protected:
     }
     void TearDown() override { fs::remove_all(ws); }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    Result run(const Args& args) {
-        std::ostringstream out, err;
-        const int status = run_cli(args, out, err);
-        return {status, out.str(), err.str()};
-    }
 };
 
 } // namespace

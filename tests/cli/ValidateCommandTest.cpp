@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include "core/common/AtomicFile.h"
 
@@ -12,15 +13,12 @@
 using namespace tessera::cli;
 namespace fs = std::filesystem;
 
+using tessera::cli::test::Result;
+
 namespace {
 
 const fs::path Data = fs::path(TESSERA_TEST_DATA_DIR) / "settings";
 const std::string TimeOut_Message = "ParGen.xml: Error S7comm!! TimeOut must be between 1 and 60000 ms\n";
-
-struct Result {
-    int status;
-    std::string out, err;
-};
 
 class ValidateCommand : public ::testing::Test {
 protected:
