@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                                   ? qEnvironmentVariable("TESSERA_BENCH_WORKSPACE")
                                   : temporary.path();
     tessera::gui::GuiContext ctx;
-    ctx.exe_dir = tessera::gui::to_path(workspace);
+    ctx.workspace = tessera::gui::to_path(workspace);
     tessera::gui::TFTesseraFirmWare main_window(ctx);
     QuitAtFirstPaint quit;
     main_window.installEventFilter(&quit);
