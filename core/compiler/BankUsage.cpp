@@ -12,33 +12,30 @@
 namespace tessera {
 namespace {
 
-// The compiler's steps that decide the size of bank 2: the settings (mode, band, concentrator text) and the
-// LoRaWAN lists. The S7comm table has a fixed size whatever it holds.
-size_t bank2_size(const ProjectFiles& files, const pugi::xml_document* lorawan) {
+// The compiler's reading of the settings, which decide the mode and the concentrator text.
+void read_settings(const ProjectFiles& files, TLoRaWAN_ParGen& par_gen, TLoRaWAN_Infos& infos) {
     General_Block block{};
-    TLoRaWAN_ParGen par_gen = Default_LoRaWAN_ParGen();
-    TLoRaWAN_Infos infos;
-    std::vector<std::string> conf_text;
+    par_gen = Default_LoRaWAN_ParGen();
     Init_General_Block(block);
     Read_ParGen(files.ParGen, block, par_gen, infos);
-    Read_LoRaWAN_Gateway(lorawan, files.LoRaWAN_Gateway, LoRaWAN_Area_Address, par_gen, infos, conf_text);
-    return S7_Table_Size + LoRaWAN_Area_Size(infos, conf_text);
 }
 
 } // namespace
 
+// The S7comm table has a fixed size whatever it holds; the LoRaWAN area follows the compiler's own reading.
 size_t Bank2_Size(const ProjectFiles& files) {
-    pugi::xml_document doc;
-    const bool found = load_xml_file(doc, files.LoRaWAN_Gateway);
-    return bank2_size(files, found ? &doc : nullptr);
+    TLoRaWAN_ParGen par_gen;
+    TLoRaWAN_Infos infos;
+    std::vector<std::string> conf_text;
+    read_settings(files, par_gen, infos);
+    Read_LoRaWAN_Gateway(files.LoRaWAN_Gateway, LoRaWAN_Area_Address, par_gen, infos, conf_text);
+    return S7_Table_Size + LoRaWAN_Area_Size(infos, conf_text);
 }
 
 size_t Bank2_Size(const ProjectFiles& files, const LoRaWANDeviceList& devices) {
-    General_Block block{};
-    TLoRaWAN_ParGen par_gen = Default_LoRaWAN_ParGen();
+    TLoRaWAN_ParGen par_gen;
     TLoRaWAN_Infos infos;
-    Init_General_Block(block);
-    Read_ParGen(files.ParGen, block, par_gen, infos);
+    read_settings(files, par_gen, infos);
     // What the compiler takes from the file that saving these devices writes: the devices up to the first
     // without a Device EUI (in gateway mode the enabled ones), their enabled rules and the uplink test bytes.
     // Counted from the list itself: writing and parsing the file for each figure made opening the window and

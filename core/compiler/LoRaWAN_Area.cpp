@@ -127,22 +127,16 @@ void read_rules(pugi::xml_node list, bool downlink, Place& at, TLoRaWAN_Infos& i
 
 void Read_LoRaWAN_Gateway(const std::filesystem::path& file, uint32_t base_address, const TLoRaWAN_ParGen& pg,
                           TLoRaWAN_Infos& infos, std::vector<std::string>& conf_text) {
-    pugi::xml_document doc;
-    const bool found = load_xml_file(doc, file);
-    Read_LoRaWAN_Gateway(found ? &doc : nullptr, file, base_address, pg, infos, conf_text);
-}
-
-void Read_LoRaWAN_Gateway(const pugi::xml_document* doc, const std::filesystem::path& file, uint32_t base_address,
-                          const TLoRaWAN_ParGen& pg, TLoRaWAN_Infos& infos, std::vector<std::string>& conf_text) {
     infos.Num_Devices = 0;
     infos.Num_Rules = 0;
     infos.Devices_List.clear();
     infos.Rules_List.clear();
     infos.Test_Data.clear();
 
-    if (doc) {
+    pugi::xml_document doc;
+    if (load_xml_file(doc, file)) {
         Place at{{file}};
-        const pugi::xml_node gateway = at.child(*doc, "LoRaWAN_Gateway");
+        const pugi::xml_node gateway = at.child(doc, "LoRaWAN_Gateway");
         const pugi::xml_node list = at.child(gateway, "LoRaWAN_Devices_List");
         for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
             if (dev.type() != pugi::node_element)

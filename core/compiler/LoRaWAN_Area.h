@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace pugi {
-class xml_document;
-}
-
 namespace tessera {
 
 // At least this many device slots are reserved in the device list.
@@ -25,9 +21,6 @@ constexpr uint32_t Min_Device_Slots = 100;
 // element and attribute for the values the compilation cannot do without.
 void Read_LoRaWAN_Gateway(const std::filesystem::path& file, uint32_t base_address, const TLoRaWAN_ParGen& pg,
                           TLoRaWAN_Infos& infos, std::vector<std::string>& conf_text);
-// The same from a document already loaded (nullptr: no file); `file` names it in messages.
-void Read_LoRaWAN_Gateway(const pugi::xml_document* doc, const std::filesystem::path& file, uint32_t base_address,
-                          const TLoRaWAN_ParGen& pg, TLoRaWAN_Infos& infos, std::vector<std::string>& conf_text);
 
 // Address_DevList, Address_RuleList, every rule's data_test_add and Address_ConfFile from the base address.
 void Compute_LoRaWAN_Addresses(TLoRaWAN_Infos& infos, uint32_t base_address);
