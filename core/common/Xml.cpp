@@ -4,6 +4,7 @@
 #include "core/common/Error.h"
 #include "core/common/FileKind.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,36 @@ pugi::xml_attribute AttributeLookup::search(pugi::xml_node node, const char* nam
             return a;
         }
     return {};
+}
+
+namespace {
+
+bool same_name(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+} // namespace
+
+void read_attributes(pugi::xml_node node, std::span<const char* const> names, std::span<const char*> values) {
+    const size_t n = std::min(names.size(), values.size());
+    const char* const* name_of = names.data();
+    const char** value_of = values.data();
+    std::fill_n(value_of, n, nullptr);
+    size_t expected = 0; // the name the stored order gives next
+    size_t left = n;
+    for (pugi::xml_attribute a = node.first_attribute(); left > 0 && a; a = a.next_attribute()) {
+        const char* name = a.name();
+        size_t i = expected;
+        if (i >= n || !same_name(name, name_of[i])) {
+            for (i = 0; i < n && !same_name(name, name_of[i]); ++i) {
+            }
+            if (i == n)
+                continue;
+        }
+        if (value_of[i] != nullptr) // a repeated name: the first counts
+            continue;
+        value_of[i] = a.value();
+        --left;
+        expected = i + 1;
+    }
 }
 
 pugi::xml_node root_element(const pugi::xml_document& doc) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include <pugixml.hpp>
@@ -34,6 +35,13 @@ private:
     pugi::xml_node node_;
     pugi::xml_attribute next_;
 };
+
+// The values of one element's attributes `names`, in one pass over the element's attributes: `values[i]` is
+// the value of `names[i]`, nullptr when the element has no such attribute. Files this program writes store the
+// attributes in the order asked, so each costs a single name comparison; any other order is still found, and
+// of a repeated name the first counts, as with pugixml's own lookup. Unasked attributes after the last asked
+// one are not visited.
+void read_attributes(pugi::xml_node node, std::span<const char* const> names, std::span<const char*> values);
 
 // The document's first element, passing over a declaration, comment or processing instruction before it.
 pugi::xml_node root_element(const pugi::xml_document& doc);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -20,42 +22,64 @@ namespace {
 constexpr std::string_view OTAA_Text = "OVER-THE-AIR ACTIVATION [OTAA]";
 
 struct Place : GatewayXmlPlace {
+    // A required attribute's value from a read_attributes row.
+    const char* required(const char* value, const char* name) const {
+        if (value == nullptr)
+            fail(std::string("attribute \"") + name + "\" is missing");
+        return value;
+    }
     // A required whole number: missing or not an integer stops the compilation.
-    uint16_t integer16(pugi::xml_node node, const char* name) const {
-        const std::string_view text = attribute(node, name);
+    uint16_t integer16(const char* value, const char* name) const {
         // Read wider so that every 32-bit value, its minimum included, is told apart from "not a number".
-        const int64_t v = read_whole_number64(text, INT64_MIN);
+        const int64_t v = read_whole_number64(required(value, name), INT64_MIN);
         if (v < INT32_MIN || v > INT32_MAX)
-            fail(std::string("attribute \"") + name + "\" is not an integer: \"" + std::string(text) + "\"");
+            fail(std::string("attribute \"") + name + "\" is not an integer: \"" + value + "\"");
         return static_cast<uint16_t>(v);
     }
 };
 
-bool is_yes(std::string_view text) {
+bool is_yes(const char* text) {
+    // "Y" or "y" alone, or any text starting with something that trimming keeps other than Y, decide at once.
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    if ((first == 'Y' || first == 'y') && text[1] == '\0')
+        return true;
+    if (first > 32 && first != 'Y' && first != 'y')
+        return false;
     return iequals_ascii(trim_view(text), "Y");
 }
 
-uint16_t number_or(pugi::xml_attribute a, int32_t not_a_number) {
-    return static_cast<uint16_t>(read_whole_number(a.value(), not_a_number));
+uint16_t number_or(const char* text, int32_t not_a_number) {
+    return static_cast<uint16_t>(text != nullptr ? read_whole_number(text, not_a_number) : not_a_number);
 }
 
-void fill_gateway_device(TLoRaWAN_Device& d, pugi::xml_node dev, const Place& at, const TLoRaWAN_ParGen& pg,
+// The attributes a device is compiled from, in the order they are stored and checked.
+constexpr const char* Device_Attributes[] = {
+    "Enable",        "DeviceEUI", "JoinEUI",     "DeviceName",  "ActivationMethod", "NetworkSessionKey",
+    "ApplicationSessionKey", "ApplicationKey", "DeviceAddress", "Class", "DiagTimeOut", "RX2_Datarate"};
+enum {
+    V_Enable, V_DeviceEUI, V_JoinEUI, V_DeviceName, V_ActivationMethod, V_NetworkSessionKey, V_ApplicationSessionKey,
+    V_ApplicationKey, V_DeviceAddress, V_Class, V_DiagTimeOut, V_RX2_Datarate, V_Count
+};
+static_assert(std::size(Device_Attributes) == V_Count);
+using DeviceValues = const char* [V_Count];
+
+void fill_gateway_device(TLoRaWAN_Device& d, const DeviceValues& v, const Place& at, const TLoRaWAN_ParGen& pg,
                          const TLoRaWAN_Infos& infos) {
-    Hex_Text_To_Field(at.attribute(dev, "DeviceEUI"), d.DevEUI, true);
-    Hex_Text_To_Field(at.attribute(dev, "JoinEUI"), d.JoinEUI, true);
-    put_text(d.DevNAME.data(), at.attribute(dev, "DeviceName"), d.DevNAME.size());
-    if (iequals_ascii(trim_view(at.attribute(dev, "ActivationMethod")), OTAA_Text))
+    Hex_Text_To_Field(at.required(v[V_DeviceEUI], "DeviceEUI"), d.DevEUI, true);
+    Hex_Text_To_Field(at.required(v[V_JoinEUI], "JoinEUI"), d.JoinEUI, true);
+    put_text(d.DevNAME.data(), at.required(v[V_DeviceName], "DeviceName"), d.DevNAME.size());
+    if (iequals_ascii(trim_view(at.required(v[V_ActivationMethod], "ActivationMethod")), OTAA_Text))
         d.options |= Device_OTAA;
-    Hex_Text_To_Field(at.attribute(dev, "NetworkSessionKey"), d.NwkSKey, false);
-    Hex_Text_To_Field(at.attribute(dev, "ApplicationSessionKey"), d.AppSKey, false);
-    Hex_Text_To_Field(at.attribute(dev, "ApplicationKey"), d.AppKey, false);
-    Hex_Text_To_Field(at.attribute(dev, "DeviceAddress"), d.DevADDR, true);
-    if (std::string_view(at.lookup(dev, "Class").value()) == "C")
+    Hex_Text_To_Field(at.required(v[V_NetworkSessionKey], "NetworkSessionKey"), d.NwkSKey, false);
+    Hex_Text_To_Field(at.required(v[V_ApplicationSessionKey], "ApplicationSessionKey"), d.AppSKey, false);
+    Hex_Text_To_Field(at.required(v[V_ApplicationKey], "ApplicationKey"), d.AppKey, false);
+    Hex_Text_To_Field(at.required(v[V_DeviceAddress], "DeviceAddress"), d.DevADDR, true);
+    if (v[V_Class] != nullptr && std::string_view(v[V_Class]) == "C")
         d.options |= Device_Class_C;
     // The check accepts 0 to 4294967295, so the value is read in 64 bits and stored in 32.
-    d.timeout = static_cast<uint32_t>(read_whole_number64(at.lookup(dev, "DiagTimeOut").value(), 0));
-    const pugi::xml_attribute rx2 = at.lookup(dev, "RX2_Datarate");
-    d.DL_settings = rx2 ? DataRate_Code(rx2.value(), pg.RF_Band, infos.DataRate) : infos.DataRate;
+    d.timeout = v[V_DiagTimeOut] != nullptr ? static_cast<uint32_t>(read_whole_number64(v[V_DiagTimeOut], 0)) : 0;
+    d.DL_settings = v[V_RX2_Datarate] != nullptr ? DataRate_Code(v[V_RX2_Datarate], pg.RF_Band, infos.DataRate)
+                                                 : infos.DataRate;
 }
 
 void fill_end_node_device(TLoRaWAN_Device& d, const TLoRaWAN_ParGen& pg) {
@@ -69,55 +93,68 @@ void fill_end_node_device(TLoRaWAN_Device& d, const TLoRaWAN_ParGen& pg) {
     d.DevADDR = pg.Dev_Address;
 }
 
-void read_uplink(pugi::xml_node rule, const Place& at, TLoRaWAN_Infos& infos, TLoRaWAN_Rule& r) {
-    r.port = static_cast<uint16_t>(read_whole_number(at.attribute(rule, "Port"), 0xFFFF));
-    const pugi::xml_attribute start = at.lookup(rule, "StartTest");
-    r.start_test = start ? number_or(start, 0xFFFF) : 0xFFFF;
-    const pugi::xml_attribute len = at.lookup(rule, "LenTest");
-    r.len_test = len ? number_or(len, 0xFFFF) : 0xFFFF;
-    const pugi::xml_attribute hex = at.lookup(rule, "HexTest");
-    const bool hex_test = hex && is_yes(hex.value());
+// The attributes a rule is compiled from, in the order they are stored and checked; Enable comes first in both.
+constexpr const char* Uplink_Attributes[] = {"Enable",    "Port",     "StartTest",  "LenTest",    "HexTest",
+                                             "ValueTest", "StartBit", "NumberBits", "PositionBit"};
+enum { U_Enable, U_Port, U_StartTest, U_LenTest, U_HexTest, U_ValueTest, U_StartBit, U_NumberBits, U_PositionBit };
+constexpr const char* Downlink_Attributes[] = {"Enable",  "Port",      "StartBit", "NumberBits", "OnChange",
+                                               "OnCommand", "OnTimer", "Time",     "PositionBit"};
+enum { D_Enable, D_Port, D_StartBit, D_NumberBits, D_OnChange, D_OnCommand, D_OnTimer, D_Time, D_PositionBit };
+constexpr size_t Rule_Attributes = std::size(Uplink_Attributes);
+static_assert(std::size(Downlink_Attributes) == Rule_Attributes);
+
+using RuleValues = const char* [Rule_Attributes];
+
+// Values are checked in the order above, so a rule with several faults reports the first of them.
+void read_uplink(const RuleValues& v, const Place& at, TLoRaWAN_Infos& infos, TLoRaWAN_Rule& r) {
+    r.port = static_cast<uint16_t>(read_whole_number(at.required(v[U_Port], "Port"), 0xFFFF));
+    r.start_test = number_or(v[U_StartTest], 0xFFFF);
+    r.len_test = number_or(v[U_LenTest], 0xFFFF);
+    const bool hex_test = v[U_HexTest] != nullptr && is_yes(v[U_HexTest]);
     // The check accepts hexadecimal digits with blanks around them: those blanks would shift every pair.
-    const std::string_view value = at.lookup(rule, "ValueTest").value();
+    const std::string_view value = v[U_ValueTest] != nullptr ? v[U_ValueTest] : "";
     r.data_test_offset = static_cast<uint32_t>(infos.Test_Data.size());
     r.data_test_length =
         static_cast<uint32_t>(Append_Test_Bytes(hex_test ? trim_view(value) : value, hex_test, infos.Test_Data));
-    r.byte_offset_frame = at.integer16(rule, "StartBit");
-    r.num_bytes = at.integer16(rule, "NumberBits");
-    r.byte_offset_memory = at.integer16(rule, "PositionBit");
+    r.byte_offset_frame = at.integer16(v[U_StartBit], "StartBit");
+    r.num_bytes = at.integer16(v[U_NumberBits], "NumberBits");
+    r.byte_offset_memory = at.integer16(v[U_PositionBit], "PositionBit");
 }
 
-void read_downlink(pugi::xml_node rule, const Place& at, TLoRaWAN_Infos& infos, TLoRaWAN_Rule& r) {
+void read_downlink(const RuleValues& v, const Place& at, TLoRaWAN_Infos& infos, TLoRaWAN_Rule& r) {
     r.options = Rule_Downlink;
-    r.port = at.integer16(rule, "Port");
-    r.byte_offset_frame = at.integer16(rule, "StartBit");
-    r.num_bytes = at.integer16(rule, "NumberBits");
-    if (is_yes(at.attribute(rule, "OnChange")))
+    r.port = at.integer16(v[D_Port], "Port");
+    r.byte_offset_frame = at.integer16(v[D_StartBit], "StartBit");
+    r.num_bytes = at.integer16(v[D_NumberBits], "NumberBits");
+    if (is_yes(at.required(v[D_OnChange], "OnChange")))
         r.options |= Rule_On_Change;
-    if (is_yes(at.attribute(rule, "OnCommand")))
+    if (is_yes(at.required(v[D_OnCommand], "OnCommand")))
         r.options |= Rule_On_Command;
-    if (is_yes(at.attribute(rule, "OnTimer")))
+    if (is_yes(at.required(v[D_OnTimer], "OnTimer")))
         r.options |= Rule_On_Timer;
-    r.time_poll = static_cast<uint32_t>(read_whole_number(at.attribute(rule, "Time"), 0));
-    r.byte_offset_memory = at.integer16(rule, "PositionBit");
+    r.time_poll = static_cast<uint32_t>(read_whole_number(at.required(v[D_Time], "Time"), 0));
+    r.byte_offset_memory = at.integer16(v[D_PositionBit], "PositionBit");
     r.data_test_offset = static_cast<uint32_t>(infos.Test_Data.size());
 }
 
 void read_rules(pugi::xml_node list, bool downlink, Place& at, TLoRaWAN_Infos& infos) {
     at.rules = downlink ? "LoRaWAN_DownLink_Rules" : "LoRaWAN_UpLink_Rules";
     at.rule = 0;
+    const std::span<const char* const> names = downlink ? Downlink_Attributes : Uplink_Attributes;
+    RuleValues values;
     for (pugi::xml_node rule = list.first_child(); rule; rule = rule.next_sibling()) {
         if (rule.type() != pugi::node_element)
             continue;
         ++at.rule;
-        if (!is_yes(at.attribute(rule, "Enable")))
+        read_attributes(rule, names, values);
+        if (!is_yes(at.required(values[U_Enable], "Enable")))
             continue;
         TLoRaWAN_Rule& r = infos.Rules_List.emplace_back();
         r.num_device = static_cast<uint16_t>(infos.Num_Devices);
         if (downlink)
-            read_downlink(rule, at, infos, r);
+            read_downlink(values, at, infos, r);
         else
-            read_uplink(rule, at, infos, r);
+            read_uplink(values, at, infos, r);
         ++infos.Num_Rules;
     }
     at.rules = nullptr;
@@ -142,11 +179,15 @@ void Read_LoRaWAN_Gateway(const std::filesystem::path& file, uint32_t base_addre
             if (dev.type() != pugi::node_element)
                 continue;
             ++at.device;
-            if (pg.ModeMaster && std::string_view(at.lookup(dev, "Enable").value()) != "Y")
-                continue;
+            DeviceValues values{};
+            if (pg.ModeMaster) {
+                read_attributes(dev, Device_Attributes, values);
+                if (values[V_Enable] == nullptr || std::string_view(values[V_Enable]) != "Y")
+                    continue;
+            }
             TLoRaWAN_Device& d = infos.Devices_List.emplace_back();
             if (pg.ModeMaster)
-                fill_gateway_device(d, dev, at, pg, infos);
+                fill_gateway_device(d, values, at, pg, infos);
             else
                 fill_end_node_device(d, pg);
             d.options |= Device_Compiled;

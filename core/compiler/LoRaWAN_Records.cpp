@@ -114,6 +114,22 @@ int hex_value(char c) {
 // Converts the text as though `pad` "0" characters stood in front of it. Each pair is read as the whole number
 // "0x" + pair would be: a pair with a character that is not a hexadecimal digit gives 0, and so does a pair
 // holding a character outside ASCII.
+// Exactly two plain hexadecimal digits per byte, the form the editors write: converted straight from the text.
+// False for any other text, which then takes the general path (that path writes every byte again).
+bool convert_plain_pairs(std::string_view text, std::span<uint8_t> field, bool reversed) {
+    const size_t n = field.size();
+    if (text.size() != 2 * n)
+        return false;
+    for (size_t pair = 0; pair < n; ++pair) {
+        const int high = hex_value(text[2 * pair]);
+        const int low = hex_value(text[2 * pair + 1]);
+        if ((high | low) < 0)
+            return false;
+        field[reversed ? n - 1 - pair : pair] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
 void convert_pairs(std::string_view text, size_t pad, std::span<uint8_t> field, bool reversed) {
     const size_t n = field.size();
     // ASCII text, the usual case, is its own sequence of characters: pairs are read straight from it.
@@ -164,6 +180,12 @@ void Hex_To_Bytes_Reversed(std::string_view hex, std::span<uint8_t> field) {
 
 void Hex_Text_To_Field(std::string_view text, std::span<uint8_t> field, bool reversed) {
     const std::string_view t = trim_view(text);
+    if (t.empty()) { // an unused key or address: all zeros, as the padding would give
+        std::fill(field.begin(), field.end(), uint8_t{0});
+        return;
+    }
+    if (convert_plain_pairs(t, field, reversed))
+        return;
     const size_t digits = 2 * field.size();
     const size_t n = code_point_count(t);
     convert_pairs(t, n < digits ? digits - n : 0, field, reversed);
@@ -172,6 +194,9 @@ void Hex_Text_To_Field(std::string_view text, std::span<uint8_t> field, bool rev
 size_t Append_Test_Bytes(std::string_view value, bool hex, std::vector<uint8_t>& out) {
     const size_t start = out.size();
     if (hex) {
+        out.resize(start + value.size() / 2);
+        if (value.size() % 2 == 0 && convert_plain_pairs(value, std::span<uint8_t>(out.data() + start, value.size() / 2), false))
+            return value.size() / 2;
         const size_t n = code_point_count(value);
         const size_t pad = n % 2;
         const size_t count = (n + pad) / 2;

@@ -6,6 +6,7 @@
 #include "core/compiler/ImageBytes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -33,47 +34,54 @@ constexpr DataType Data_Types[] = {{"Bit", 1, 1},   {"Byte", 2, 1}, {"Char", 3, 
                                    {"DWord", 6, 4}, {"DInt", 7, 4}, {"Real", 8, 4}, {"String", 25, 0}};
 constexpr uint8_t String_Code = 25;
 
-template <size_t N> uint8_t code_of(const Code (&table)[N], pugi::xml_attribute a, uint8_t default_code) {
-    if (!a)
+// The attributes a rule is compiled from, in the order the editor stores them (see read_attributes); read rules
+// have no OnChange and OnCMD.
+constexpr const char* Rule_Attributes[] = {
+    "Enable",   "PLC_Address", "PLC_Port", "PLC_Type", "Rack",  "Slot",     "Data_Type", "String_Len",
+    "Data_Identifier", "DB_Number", "PLC_Area", "PLC_Add", "PLC_Bit", "PollTime", "OnChange",  "OnCMD",
+    "Position", "Bit",         "Swap",     "SwapWord"};
+enum {
+    A_Enable, A_PLC_Address, A_PLC_Port, A_PLC_Type, A_Rack, A_Slot, A_Data_Type, A_String_Len, A_Data_Identifier,
+    A_DB_Number, A_PLC_Area, A_PLC_Add, A_PLC_Bit, A_PollTime, A_OnChange, A_OnCMD, A_Position, A_Bit, A_Swap,
+    A_SwapWord, A_Count
+};
+static_assert(std::size(Rule_Attributes) == A_Count);
+using RuleValues = const char* [A_Count];
+
+template <size_t N> uint8_t code_of(const Code (&table)[N], const char* value, uint8_t default_code) {
+    if (value == nullptr)
         return default_code;
-    const std::string_view t = a.value();
+    const std::string_view t = value;
     for (const Code& c : table)
         if (t == c.text)
             return c.code;
     return default_code;
 }
 
-int32_t number(AttributeLookup& find, pugi::xml_node rule, const char* name, int32_t default_value) {
-    const pugi::xml_attribute a = find(rule, name);
-    return a ? read_whole_number(a.value(), default_value) : default_value;
+int32_t number(const char* value, int32_t default_value) {
+    return value != nullptr ? read_whole_number(value, default_value) : default_value;
 }
 
-uint32_t u32(AttributeLookup& find, pugi::xml_node rule, const char* name, int32_t default_value) {
-    return static_cast<uint32_t>(number(find, rule, name, default_value));
-}
+uint32_t u32(const char* value, int32_t default_value) { return static_cast<uint32_t>(number(value, default_value)); }
 
-bool flag(AttributeLookup& find, pugi::xml_node rule, const char* name) {
-    return std::string_view(find(rule, name).value()) == "Y";
-}
+bool flag(const char* value) { return value != nullptr && value[0] == 'Y' && value[1] == '\0'; }
 
-// The rules' attributes are read in the order the editor stores them (see AttributeLookup).
-void fill_entry(AttributeLookup& find, uint8_t* e, pugi::xml_node rule, bool write_rule) {
+void fill_entry(const RuleValues& v, uint8_t* e, bool write_rule) {
     std::array<uint8_t, 4> ip{};
-    const pugi::xml_attribute address = find(rule, "PLC_Address");
-    if (address && !Conv_IP_Address(address.value(), ip))
+    if (v[A_PLC_Address] != nullptr && !Conv_IP_Address(v[A_PLC_Address], ip))
         put_u32(e, uint32_t{ip[0]} << 24 | uint32_t{ip[1]} << 16 | uint32_t{ip[2]} << 8 | ip[3]);
     else
         put_u32(e, 0);
 
-    put_u16(e + 12, u32(find, rule, "PLC_Port", 0));
-    e[19] = code_of(PLC_Types, find(rule, "PLC_Type"), 0);
-    e[26] = static_cast<uint8_t>(u32(find, rule, "Rack", 0) * 32u + u32(find, rule, "Slot", 0));
+    put_u16(e + 12, u32(v[A_PLC_Port], 0));
+    e[19] = code_of(PLC_Types, v[A_PLC_Type], 0);
+    e[26] = static_cast<uint8_t>(u32(v[A_Rack], 0) * 32u + u32(v[A_Slot], 0));
 
     e[20] = 1;
     e[27] = 1;
-    if (const pugi::xml_attribute t = find(rule, "Data_Type")) {
+    if (v[A_Data_Type] != nullptr) {
         for (const DataType& d : Data_Types) {
-            if (std::string_view(t.value()) == d.text) {
+            if (std::string_view(v[A_Data_Type]) == d.text) {
                 e[20] = d.code;
                 e[27] = d.length;
                 break;
@@ -81,27 +89,27 @@ void fill_entry(AttributeLookup& find, uint8_t* e, pugi::xml_node rule, bool wri
         }
     }
     if (e[20] == String_Code)
-        e[27] = static_cast<uint8_t>(number(find, rule, "String_Len", 0));
+        e[27] = static_cast<uint8_t>(number(v[A_String_Len], 0));
 
-    e[21] = code_of(Data_Identifiers, find(rule, "Data_Identifier"), 8);
-    put_u16(e + 10, u32(find, rule, "DB_Number", 0));
-    e[25] = code_of(PLC_Areas, find(rule, "PLC_Area"), 0x80);
-    put_u16(e + 8, u32(find, rule, "PLC_Add", 0));
-    e[24] = static_cast<uint8_t>(number(find, rule, "PLC_Bit", 0));
-    put_u32(e + 4, u32(find, rule, "PollTime", 1000));
+    e[21] = code_of(Data_Identifiers, v[A_Data_Identifier], 8);
+    put_u16(e + 10, u32(v[A_DB_Number], 0));
+    e[25] = code_of(PLC_Areas, v[A_PLC_Area], 0x80);
+    put_u16(e + 8, u32(v[A_PLC_Add], 0));
+    e[24] = static_cast<uint8_t>(number(v[A_PLC_Bit], 0));
+    put_u32(e + 4, u32(v[A_PollTime], 1000));
 
     uint8_t options = write_rule ? S7_Write_Rule : 0;
     if (write_rule) {
-        if (flag(find, rule, "OnChange"))
+        if (flag(v[A_OnChange]))
             options |= S7_On_Change;
-        if (flag(find, rule, "OnCMD"))
+        if (flag(v[A_OnCMD]))
             options |= S7_On_CMD;
     }
-    put_u16(e + 14, u32(find, rule, "Position", 0));
-    e[18] = static_cast<uint8_t>(number(find, rule, "Bit", 0));
-    if (flag(find, rule, "Swap"))
+    put_u16(e + 14, u32(v[A_Position], 0));
+    e[18] = static_cast<uint8_t>(number(v[A_Bit], 0));
+    if (flag(v[A_Swap]))
         options |= S7_Swap;
-    if (flag(find, rule, "SwapWord"))
+    if (flag(v[A_SwapWord]))
         options |= S7_Swap_Word;
     e[23] = options;
 }
@@ -113,7 +121,7 @@ uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table, S7
     if (!load_xml_file(doc, file))
         return 0;
     const pugi::xml_node root = root_element(doc);
-    AttributeLookup find;
+    RuleValues values;
     uint32_t index = 0;
     for (const bool write_rules : {false, true}) {
         const pugi::xml_node section = root.child(write_rules ? "S7_Protocol_Write" : "S7_Protocol_Read");
@@ -121,8 +129,8 @@ uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table, S7
             if (rule.type() != pugi::node_element)
                 continue;
             // Files of older versions carry no Enable; the S7comm window loads such a rule as enabled.
-            const pugi::xml_attribute enable = find(rule, "Enable");
-            if (enable && std::string_view(enable.value()) != "Y")
+            read_attributes(rule, Rule_Attributes, values);
+            if (values[A_Enable] != nullptr && std::string_view(values[A_Enable]) != "Y")
                 continue;
             if (index == S7_Table_Entries) {
                 if (!left_out)
@@ -130,7 +138,7 @@ uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table, S7
                 ++(write_rules ? left_out->Write : left_out->Read);
                 continue;
             }
-            fill_entry(find, table.data() + index * S7_Entry_Size, rule, write_rules);
+            fill_entry(values, table.data() + index * S7_Entry_Size, write_rules);
             ++index;
         }
     }

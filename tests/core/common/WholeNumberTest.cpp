@@ -26,10 +26,14 @@ TEST(WholeNumber, AcceptsAndRejectsPerTheReadingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(read_whole_number(c.text, NaN), c.expected);
+        EXPECT_EQ(read_whole_number(std::string_view(c.text), NaN), c.expected);
     }
 }
 
 TEST(WholeNumber, SixtyFourBitRange) {
+    // Texts of an XML value (NUL-terminated) and of a string view are read alike.
+    for (const char* text : {"0", "12", "999999999", "0012", "12 ", "", "-3", "$1F", "123456789x"})
+        EXPECT_EQ(read_whole_number64(text, -9), read_whole_number64(std::string_view(text), -9)) << text;
     EXPECT_EQ(read_whole_number64("4294967295", -1), 4294967295LL);
     EXPECT_EQ(read_whole_number64("9223372036854775807", -1), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(read_whole_number64("-9223372036854775808", 0), std::numeric_limits<int64_t>::min());

@@ -58,6 +58,9 @@ TEST(HexConversion, PaddingAndByteOrders) {
         {"1 23", 2, false, {0x00, 0x23}},
         {"é1", 2, false, {0x00, 0x00}},
         {"", 4, true, {0, 0, 0, 0}},
+        // Of the right length but not hexadecimal throughout: the bad pair alone becomes 0.
+        {"0102G304", 4, false, {0x01, 0x02, 0x00, 0x04}},
+        {"0102G304", 4, true, {0x04, 0x00, 0x02, 0x01}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -90,6 +93,8 @@ TEST(TestBytes, HexPairsOrOneBytePerCharacter) {
         {"0a0B", true, {0x0A, 0x0B}},
         {"zz", true, {0x00}},
         {"é€", false, {0xE9, 0xAC}},
+        {"0AG1", true, {0x0A, 0x00}},
+        {"éé", true, {0x00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
