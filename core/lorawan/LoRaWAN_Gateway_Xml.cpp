@@ -2,14 +2,17 @@
 
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
+#include "core/common/FileKind.h"
 #include "core/common/Text.h"
 #include "core/common/Xml.h"
 #include "core/lorawan/GatewayXmlPlace.h"
+#include "core/lorawan/LoRaWAN_Gateway_Read.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
 
 namespace tessera {
 namespace {
@@ -139,8 +142,71 @@ void count_beyond_the_model(pugi::xml_node devices, bool mode_master, LoRaWANLoa
         result.devices_not_loaded = std::max(0, result.devices_in_file - device_limit);
 }
 
-void read_devices(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
-                  LoRaWANLoadResult& result) {
+// The whole file into `text`; false when it is missing or cannot be read, which the document reader then
+// reports as it always does.
+bool read_text(const std::filesystem::path& file, std::string& text) {
+    if (!regular_file_or_missing(file))
+        return false;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0 || !in.seekg(0))
+        return false;
+    text.resize(static_cast<size_t>(size));
+    return static_cast<bool>(in.read(text.data(), size));
+}
+
+LoRaWANLoadResult fresh_result(bool mode_master) {
+    LoRaWANLoadResult result;
+    result.mode_master = mode_master;
+    return result;
+}
+
+// End-node mode: device 1 must keep a Device EUI, else saving would stop before it and drop its rules. This
+// holds also when the file breaks off, since the window goes on editing what was read.
+void give_end_node_eui(bool mode_master, LoRaWANDeviceList& list) {
+    if (!mode_master && trim_view(list[0].FDeviceEUI).empty())
+        list[0].FDeviceEUI = End_Node_Device_EUI;
+}
+
+void load(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list, LoRaWANLoadResult& result,
+          LoRaWANOpenedDevices* opened) {
+    list.reset();
+    result = fresh_result(mode_master);
+    const auto finish = [&] {
+        give_end_node_eui(mode_master, list);
+        if (opened != nullptr)
+            opened->keep_copy(list);
+    };
+    try {
+        std::string text;
+        if (read_text(file, text) && read_lorawan_gateway_text(text, mode_master, list, result)) {
+            give_end_node_eui(mode_master, list);
+            if (opened != nullptr)
+                opened->keep_text(std::move(text), mode_master);
+            return;
+        }
+        list.reset();
+        result = fresh_result(mode_master);
+        read_lorawan_gateway_document(file, mode_master, list, result);
+    } catch (const Error&) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void add_yes_no(pugi::xml_node e, const char* name, bool value) {
+    e.append_attribute(name).set_value(value ? "Y" : "N");
+}
+
+void add_text(pugi::xml_node e, const char* name, const std::string& value) {
+    e.append_attribute(name).set_value(value.c_str());
+}
+
+} // namespace
+
+void read_lorawan_gateway_document(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
+                                   LoRaWANLoadResult& result) {
     pugi::xml_document doc;
     if (!load_xml_file(doc, file))
         return;
@@ -159,16 +225,6 @@ void read_devices(const std::filesystem::path& file, bool mode_master, LoRaWANDe
         read_device(e, at, list[at.device - 1]);
     }
 }
-
-void add_yes_no(pugi::xml_node e, const char* name, bool value) {
-    e.append_attribute(name).set_value(value ? "Y" : "N");
-}
-
-void add_text(pugi::xml_node e, const char* name, const std::string& value) {
-    e.append_attribute(name).set_value(value.c_str());
-}
-
-} // namespace
 
 std::vector<LoRaWANFailure> LoRaWANLoadResult::warnings() const {
     std::vector<LoRaWANFailure> out;
@@ -202,22 +258,36 @@ LoRaWANLoadResult load_lorawan_gateway(const std::filesystem::path& file, bool m
 
 void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
                           LoRaWANLoadResult& result) {
-    list.reset();
-    result = LoRaWANLoadResult{};
-    result.mode_master = mode_master;
-    // End-node mode: device 1 must keep a Device EUI, else saving would stop before it and drop its rules. This
-    // holds also when the file breaks off, since the window goes on editing what was read.
-    const auto give_end_node_eui = [&] {
-        if (!mode_master && trim_view(list[0].FDeviceEUI).empty())
-            list[0].FDeviceEUI = End_Node_Device_EUI;
-    };
-    try {
-        read_devices(file, mode_master, list, result);
-    } catch (const Error&) {
-        give_end_node_eui();
-        throw;
-    }
-    give_end_node_eui();
+    load(file, mode_master, list, result, nullptr);
+}
+
+void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
+                          LoRaWANLoadResult& result, LoRaWANOpenedDevices& opened) {
+    load(file, mode_master, list, result, &opened);
+}
+
+void LoRaWANOpenedDevices::keep_text(std::string text, bool mode_master) {
+    text_ = std::move(text);
+    mode_master_ = mode_master;
+    from_text_ = true;
+    copy_.reset();
+}
+
+void LoRaWANOpenedDevices::keep_copy(const LoRaWANDeviceList& list) {
+    text_.clear();
+    from_text_ = false;
+    copy_ = std::make_unique<LoRaWANDeviceList>(list);
+}
+
+bool LoRaWANOpenedDevices::same_as(const LoRaWANDeviceList& list) const {
+    if (!from_text_)
+        return copy_ ? *copy_ == list : list == LoRaWANDeviceList{};
+    LoRaWANDeviceList opened;
+    LoRaWANLoadResult result = fresh_result(mode_master_);
+    // The text was read whole when it was kept, so it reads the same again.
+    read_lorawan_gateway_text(text_, mode_master_, opened, result);
+    give_end_node_eui(mode_master_, opened);
+    return opened == list;
 }
 
 std::string lorawan_gateway_xml(const LoRaWANDeviceList& list) {

@@ -4,6 +4,7 @@
 #include "core/lorawan/LoRaWAN_Check.h"
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,27 @@ LoRaWANLoadResult load_lorawan_gateway(const std::filesystem::path& file, bool m
 // tells it when a fault stops the reading.
 void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
                           LoRaWANLoadResult& result);
+
+// The devices as a window opened them, so that it can tell later whether they were changed. A file taken by
+// the direct reader is kept as its text and read again only when asked: opening holds no second copy of every
+// device then.
+class LoRaWANOpenedDevices {
+public:
+    void keep_text(std::string text, bool mode_master);
+    void keep_copy(const LoRaWANDeviceList& list);
+    // True when `list` holds exactly the devices kept; before anything was kept, the empty list.
+    bool same_as(const LoRaWANDeviceList& list) const;
+
+private:
+    std::string text_;
+    bool mode_master_ = true;
+    bool from_text_ = false;
+    std::unique_ptr<LoRaWANDeviceList> copy_;
+};
+
+// The same, keeping in `opened` the devices as read, also when a fault stops the reading.
+void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList& list,
+                          LoRaWANLoadResult& result, LoRaWANOpenedDevices& opened);
 
 // The exact bytes of LoRaWAN_Gateway.xml: the root, the comment "SW_VERSION = 1.000", the devices up to the
 // first whose trimmed Device EUI is empty, each with both rule lists; no declaration, no indentation.

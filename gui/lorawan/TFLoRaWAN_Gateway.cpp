@@ -411,7 +411,6 @@ void TFLoRaWAN_Gateway::FormShow() {
     opening_ = false;
     bank2_.reset();
     measure_bank2();
-    opened_list_ = DeviceList_;
     // Start in the device table (end-node mode: in the first rule table), whichever table had the focus when
     // the window was last closed.
     view_of(ModeMaster_ ? Grid_Devices : current_grid())->setFocus(Qt::OtherFocusReason);
@@ -442,7 +441,7 @@ void TFLoRaWAN_Gateway::Load_Configuration() {
     unusable_file_.clear();
     LoRaWANLoadResult result;
     try {
-        load_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, ModeMaster_, DeviceList_, result);
+        load_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, ModeMaster_, DeviceList_, result, opened_);
     } catch (const UnusableFileError& e) {
         unusable_file_ = ctx_.format(Msg_LoRaWAN_File_Unusable, {e.what()});
         reports.emplace_back(MessageBox::Kind::Error, unusable_file_);
@@ -612,7 +611,7 @@ bool TFLoRaWAN_Gateway::Save_Despite_Lost_Rows() {
 
 bool TFLoRaWAN_Gateway::has_changes() {
     take_into_list(current_grid());
-    return !(DeviceList_ == opened_list_);
+    return !opened_.same_as(DeviceList_);
 }
 
 void TFLoRaWAN_Gateway::reject() {

@@ -10,6 +10,7 @@
 #include "core/compiler/BankUsage.h"
 #include "core/lorawan/DeviceLoRa.h"
 #include "core/lorawan/LoRaWAN_Check.h"
+#include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "gui/common/WindowParts.h"
 
 class QFrame;
@@ -137,7 +138,7 @@ private:
 
     GuiContext& ctx_;
     LoRaWANDeviceList DeviceList_;
-    LoRaWANDeviceList opened_list_;
+    LoRaWANOpenedDevices opened_;
     RuleGrid device_grid_;
     RuleGrid uplink_grid_;
     RuleGrid downlink_grid_;
