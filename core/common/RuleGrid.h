@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
     // Cells 0..row_count() x 0..last_column(); not bounds-checked.
     const std::string& text(int row, int col) const { return texts_[index(row, col)]; }
     void set_text(int row, int col, std::string value) { texts_[index(row, col)] = std::move(value); }
+    // The same from any text without a temporary; a cell that already holds `value` is left as it is, so that
+    // filling a table again costs little where it did not change.
+    void put_text(int row, int col, std::string_view value) {
+        std::string& cell = texts_[index(row, col)];
+        if (cell != value)
+            cell.assign(value);
+    }
     // Check-box state of a CellCheck cell (check table).
     bool checked(int row, int col) const { return checked_[index(row, col)] != 0; }
     void set_checked(int row, int col, bool on) { checked_[index(row, col)] = on ? 1 : 0; }

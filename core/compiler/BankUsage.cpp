@@ -3,6 +3,7 @@
 #include "core/common/Text.h"
 #include "core/common/Xml.h"
 #include "core/compiler/ConcentratorText.h"
+#include "core/compiler/ImageBytes.h"
 #include "core/compiler/LoRaWAN_Area.h"
 #include "core/lang/StringTable.h"
 #include "core/lorawan/DeviceLoRa.h"
@@ -42,6 +43,7 @@ size_t Bank2_Size(const ProjectFiles& files, const LoRaWANDeviceList& devices) {
     // every table change cost as much as a save.
     size_t device_count = 0;
     size_t rule_count = 0;
+    size_t test_bytes = 0;
     for (const TDeviceLoRa& d : devices.devices()) {
         if (trim_view(d.FDeviceEUI).empty())
             break;
@@ -52,14 +54,21 @@ size_t Bank2_Size(const ProjectFiles& files, const LoRaWANDeviceList& devices) {
             if (!r.FEnable)
                 continue;
             ++rule_count;
-            const std::string_view value = r.FValueTest;
-            Append_Test_Bytes(r.FHexTest ? trim_view(value) : value, r.FHexTest, infos.Test_Data);
+            // As many as Append_Test_Bytes gives, counted without the bytes: a pair of digits each (an odd
+            // count padded), or one per character.
+            if (r.FHexTest) {
+                const size_t digits = code_point_count(trim_view(r.FValueTest));
+                test_bytes += (digits + digits % 2) / 2;
+            } else {
+                test_bytes += code_point_count(r.FValueTest);
+            }
         }
         rule_count += static_cast<size_t>(
             std::count_if(d.DownLinkRules.begin(), d.DownLinkRules.end(), [](const TRuleLoRa& r) { return r.FEnable; }));
     }
     infos.Devices_List.resize(device_count);
     infos.Rules_List.resize(rule_count);
+    infos.Test_Data.resize(test_bytes);
     return S7_Table_Size + LoRaWAN_Area_Size(infos, Build_Concentrator_Text(par_gen, infos.Freq_SubBand));
 }
 

@@ -32,7 +32,7 @@ bool is_yes(std::string_view text) {
 
 class TextReader {
 public:
-    explicit TextReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    explicit TextReader(const std::string& text) : p_(text.c_str()), end_(text.c_str() + text.size()) {}
 
     bool read(bool mode_master, LoRaWANDeviceList& list, LoRaWANLoadResult& result) {
         if (!open("LoRaWAN_Gateway") || tag_end() != Tag::Open || !open("LoRaWAN_Devices_List"))
@@ -130,19 +130,25 @@ private:
 
     // The next attribute, which must be `name`, its value into `out`.
     bool attribute(std::string_view name, std::string& out) {
-        if (p_ == end_ || !is_space(*p_))
+        // The text ends in a NUL that matches no name byte and no plain byte, so no scan below passes its end.
+        if (!is_space(*p_))
             return false;
         skip_spaces();
-        if (!at(name) || static_cast<size_t>(end_ - p_) < name.size() + 2 || p_[name.size()] != '=')
+        for (const char c : name) {
+            if (*p_ != c)
+                return false;
+            ++p_;
+        }
+        if (*p_ != '=')
             return false;
-        p_ += name.size() + 1;
-        const char quote = *p_++;
+        const char quote = *++p_;
         if (quote != '"' && quote != '\'')
             return false;
+        ++p_;
         out.clear();
         const char* piece = p_;
         for (;;) {
-            while (p_ != end_ && Plain_Value_Byte[static_cast<unsigned char>(*p_)])
+            while (Plain_Value_Byte[static_cast<unsigned char>(*p_)])
                 ++p_;
             if (p_ == end_)
                 return false;
@@ -273,7 +279,7 @@ private:
 
 } // namespace
 
-bool read_lorawan_gateway_text(std::string_view text, bool mode_master, LoRaWANDeviceList& list,
+bool read_lorawan_gateway_text(const std::string& text, bool mode_master, LoRaWANDeviceList& list,
                                LoRaWANLoadResult& result) {
     return TextReader(text).read(mode_master, list, result);
 }

@@ -69,11 +69,12 @@ void Clear_Devices_Table(RuleGrid& devices) {
 }
 
 void Clear_Rules_Table(RuleGrid& rules) {
+    std::vector<std::string_view> empty(static_cast<size_t>(rules.column_count()));
+    for (int c = 1; c <= rules.last_column(); ++c)
+        empty[static_cast<size_t>(c)] = c == 1 ? "Y" : rules.column_kind(c) == Kind::DataCheck ? "N" : "";
     for (int r = 1; r <= rules.row_count(); ++r)
-        for (int c = 1; c <= rules.last_column(); ++c) {
-            const bool box = rules.column_kind(c) == Kind::DataCheck;
-            rules.set_text(r, c, c == 1 ? "Y" : box ? "N" : "");
-        }
+        for (int c = 1; c <= rules.last_column(); ++c)
+            rules.put_text(r, c, empty[static_cast<size_t>(c)]);
 }
 
 void Set_Key_Cells_Read_Only(RuleGrid& devices, int row, std::string_view act_method) {
@@ -89,7 +90,7 @@ void Show_Data_Devices_Table(const LoRaWANDeviceList& list, RuleGrid& devices) {
         const TDeviceLoRa& d = all[static_cast<size_t>(r - 1)];
         devices.set_checked(r, dev_col::Enable, d.FEnable);
         for (int c = dev_col::DeviceEUI; c < dev_col::Count; ++c)
-            devices.set_text(r, c, d.*Device_Texts[c - dev_col::DeviceEUI]);
+            devices.put_text(r, c, d.*Device_Texts[c - dev_col::DeviceEUI]);
         Set_Key_Cells_Read_Only(devices, r, devices.text(r, dev_col::ActMethod));
     }
 }
@@ -99,29 +100,29 @@ void Show_Rules_Data(const TDeviceLoRa& device, RuleGrid& uplink, RuleGrid& down
     Clear_Rules_Table(downlink);
     for (int k = 1; k <= static_cast<int>(device.UpLinkRules.size()) && k <= uplink.row_count(); ++k) {
         const TRuleLoRa& r = device.UpLinkRules[static_cast<size_t>(k - 1)];
-        uplink.set_text(k, up_col::Enable, yes_no(r.FEnable));
-        uplink.set_text(k, up_col::Port, r.FPort);
-        uplink.set_text(k, up_col::StartTest, r.FStartTest);
-        uplink.set_text(k, up_col::LenTest, r.FLenTest);
-        uplink.set_text(k, up_col::Hex, yes_no(r.FHexTest));
-        uplink.set_text(k, up_col::ValueTest, r.FValueTest);
-        uplink.set_text(k, up_col::StartByte, r.FStartBit);
-        uplink.set_text(k, up_col::NumberBytes, r.FNumBits);
-        uplink.set_text(k, up_col::PositionByte, r.FPosBit);
-        uplink.set_text(k, up_col::Mnemonic, r.FMnemonic);
+        uplink.put_text(k, up_col::Enable, yes_no(r.FEnable));
+        uplink.put_text(k, up_col::Port, r.FPort);
+        uplink.put_text(k, up_col::StartTest, r.FStartTest);
+        uplink.put_text(k, up_col::LenTest, r.FLenTest);
+        uplink.put_text(k, up_col::Hex, yes_no(r.FHexTest));
+        uplink.put_text(k, up_col::ValueTest, r.FValueTest);
+        uplink.put_text(k, up_col::StartByte, r.FStartBit);
+        uplink.put_text(k, up_col::NumberBytes, r.FNumBits);
+        uplink.put_text(k, up_col::PositionByte, r.FPosBit);
+        uplink.put_text(k, up_col::Mnemonic, r.FMnemonic);
     }
     for (int k = 1; k <= static_cast<int>(device.DownLinkRules.size()) && k <= downlink.row_count(); ++k) {
         const TRuleLoRa& r = device.DownLinkRules[static_cast<size_t>(k - 1)];
-        downlink.set_text(k, down_col::Enable, yes_no(r.FEnable));
-        downlink.set_text(k, down_col::Port, r.FPort);
-        downlink.set_text(k, down_col::StartByte, r.FStartBit);
-        downlink.set_text(k, down_col::NumberBytes, r.FNumBits);
-        downlink.set_text(k, down_col::OnChange, yes_no(r.FOnChange));
-        downlink.set_text(k, down_col::OnCMD, yes_no(r.FOnCMD));
-        downlink.set_text(k, down_col::OnTimer, yes_no(r.FOnTimer));
-        downlink.set_text(k, down_col::Time, r.FTime);
-        downlink.set_text(k, down_col::PositionByte, r.FPosBit);
-        downlink.set_text(k, down_col::Mnemonic, r.FMnemonic);
+        downlink.put_text(k, down_col::Enable, yes_no(r.FEnable));
+        downlink.put_text(k, down_col::Port, r.FPort);
+        downlink.put_text(k, down_col::StartByte, r.FStartBit);
+        downlink.put_text(k, down_col::NumberBytes, r.FNumBits);
+        downlink.put_text(k, down_col::OnChange, yes_no(r.FOnChange));
+        downlink.put_text(k, down_col::OnCMD, yes_no(r.FOnCMD));
+        downlink.put_text(k, down_col::OnTimer, yes_no(r.FOnTimer));
+        downlink.put_text(k, down_col::Time, r.FTime);
+        downlink.put_text(k, down_col::PositionByte, r.FPosBit);
+        downlink.put_text(k, down_col::Mnemonic, r.FMnemonic);
     }
 }
 

@@ -257,7 +257,8 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     // Every change of a table, edits and row operations alike, comes as changed data.
     for (RuleTableView* view : {ASG_LoRaWAN_Device_List, ACG_LoRaWAN_Uplink, ACG_LoRaWAN_Downlink})
         connect(view->rule_model(), &QAbstractItemModel::dataChanged, this, [this] {
-            if (!opening_)
+            // Filling the tables while the window is being built or hidden is no edit.
+            if (!opening_ && isVisible())
                 bank2_timer_->start();
         });
 

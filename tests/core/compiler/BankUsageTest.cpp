@@ -66,6 +66,23 @@ TEST(BankUsage, WindowFigureEqualsWhatTheSavedDevicesCompileToInBothModes) {
         const ProjectFiles files = ProjectFiles::In_Folder(dir.path());
         LoRaWANDeviceList list;
         load_lorawan_gateway(Full_Project / "LoRaWAN_Gateway.xml", std::string(mode) == "Gateway", list);
+        // Test values of every kind: hexadecimal with blanks around and an odd number of digits, characters
+        // beyond ASCII, nothing.
+        const struct {
+            bool hex;
+            const char* value;
+        } tests[] = {{true, " 0A1 "}, {true, "0a1b"}, {false, "Z\xC3\xBCrich "}, {false, "\xE2\x82\xAC"}, {true, ""}};
+        for (const auto& t : tests) {
+            TRuleLoRa& r = list[0].UpLinkRules.emplace_back();
+            r.FPort = "7";
+            r.FStartTest = "0";
+            r.FLenTest = "2";
+            r.FHexTest = t.hex;
+            r.FValueTest = t.value;
+            r.FStartBit = "0";
+            r.FNumBits = "1";
+            r.FPosBit = "0";
+        }
         save_lorawan_gateway(files.LoRaWAN_Gateway, list);
         EXPECT_EQ(Bank2_Size(files, list), compiled_size(files));
     }
