@@ -128,20 +128,23 @@ private:
         return true;
     }
 
-    // The next attribute, which must be `name`, its value into `out`.
-    bool attribute(std::string_view name, std::string& out) {
-        // The text ends in a NUL that matches no name byte and no plain byte, so no scan below passes its end.
+    // The next attribute, which must be `name`, its value into `out`. The name's length is known when compiled,
+    // so comparing it takes a few instructions.
+    template <size_t N>
+    bool attribute(const char (&name)[N], std::string& out) {
+        constexpr size_t length = N - 1;
         if (!is_space(*p_))
             return false;
         skip_spaces();
-        for (const char c : name) {
-            if (*p_ != c)
-                return false;
-            ++p_;
-        }
-        if (*p_ != '=')
+        if (static_cast<size_t>(end_ - p_) <= length + 1 || std::memcmp(p_, name, length) != 0 || p_[length] != '=')
             return false;
-        const char quote = *++p_;
+        p_ += length + 1;
+        return value(out);
+    }
+
+    // A quoted value. The text ends in a NUL, which is no plain byte, so the scan never passes its end.
+    bool value(std::string& out) {
+        const char quote = *p_;
         if (quote != '"' && quote != '\'')
             return false;
         ++p_;
@@ -185,7 +188,8 @@ private:
         return false;
     }
 
-    bool yes_attribute(std::string_view name, bool& out) {
+    template <size_t N>
+    bool yes_attribute(const char (&name)[N], bool& out) {
         if (!attribute(name, scratch_))
             return false;
         out = is_yes(scratch_);

@@ -986,6 +986,31 @@ TEST_F(TFLoRaWAN_GatewayTest, LeavingAfterAChangeAsksFirstWhicheverWayTheUserLea
     }
 }
 
+TEST_F(TFLoRaWAN_GatewayTest, AnEditPutBackIsNoChangeButRulesAfterAGapAreOne) {
+    // Device B's uplink rules have a gap: taking its table in keeps only the rule before it.
+    LoRaWANDeviceList list = three_devices();
+    list[1].UpLinkRules.push_back(rule("", ""));
+    list[1].UpLinkRules.push_back(rule("12", "after the gap"));
+    save(list);
+    const std::string before = read_text(file());
+    MessageBox::clear();
+    open();
+    type(uplink(), 1, up_col::Mnemonic, "changed");
+    type(uplink(), 1, up_col::Mnemonic, "up A");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(MessageBox::shown().empty());
+    EXPECT_FALSE(window->isVisible());
+
+    open();
+    click(devices(), 2, dev_col::DeviceName);
+    click(uplink(), 1, up_col::Port);
+    MessageBox::queue_answer(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(shown(), std::vector<QString>{"Do you want to exit without saving changes?"});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(read_text(file()), before);
+}
+
 TEST_F(TFLoRaWAN_GatewayTest, OkAsksBeforeDroppingRowsAfterTheRowWhereSavingStops) {
     save(three_devices());
     const std::string before = read_text(file());
