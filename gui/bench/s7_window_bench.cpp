@@ -1,5 +1,6 @@
 // The S7comm access window on full tables (512 read + 512 write rules): opening it until it is shown and
-// painted (loading S7_Protocol.xml included), and one Insert Row on row 1 with the repaint that follows.
+// painted (loading S7_Protocol.xml included), one Insert Row on row 1 with the repaint that follows, and one
+// paint of the visible cells of the read table, the cheap way and through the style side by side.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -95,6 +96,18 @@ void BM_InsertRowOnRow1(benchmark::State& state) {
     benchmark::DoNotOptimize(window.tables().read.text(1, 1));
 }
 BENCHMARK(BM_InsertRowOnRow1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Argument 1: every cell through the style, as a plain table paints it (the reference picture).
+void BM_PaintVisibleCells(benchmark::State& state) {
+    FullProject project;
+    TFS7_Protocol_Set_Access window(project.ctx);
+    show_and_paint(window);
+    window.ACG_S7_Read->set_style_painting(state.range(0) != 0);
+    QWidget* cells = window.ACG_S7_Read->viewport();
+    for (auto _ : state)
+        cells->repaint();
+}
+BENCHMARK(BM_PaintVisibleCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 

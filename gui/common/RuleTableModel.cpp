@@ -48,19 +48,22 @@ QVariant RuleTableModel::data(const QModelIndex& index, int role) const {
             return grid_.checked(row, col) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (col == 0)
-            return int(Qt::AlignCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return int(alignment(col));
     case Qt::BackgroundRole:
-        // The numbering column looks like a header, as it acts like one.
-        if (col == 0)
-            return QGuiApplication::palette().button();
-        if (grid_.read_only(row, col))
-            return QGuiApplication::palette().window();
+        if (QBrush brush = background(row, col); brush.style() != Qt::NoBrush)
+            return brush;
         return {};
     default:
         return {};
     }
+}
+
+QBrush RuleTableModel::background(int row, int col) const {
+    if (col == 0)
+        return QGuiApplication::palette().button();
+    if (grid_.read_only(row, col))
+        return QGuiApplication::palette().window();
+    return {};
 }
 
 bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QStringList>
 
 #include <functional>
@@ -50,6 +51,11 @@ public:
     std::function<void(int row)> after_edit;
 
     static QString to_qt(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+    // How grid cell (row, col) is drawn apart from its text: the numbering column centred on the button colour,
+    // as it acts like a header; read-only cells shaded with the window colour; Qt::NoBrush for the rest.
+    static Qt::Alignment alignment(int col) { return col == 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter; }
+    QBrush background(int row, int col) const;
 
 private:
     bool is_check(int col) const;

@@ -52,15 +52,33 @@ QRect centred_check_rect(const QStyleOptionViewItem& option, const QWidget* widg
 // The table without the focus shows its selection in a pale tint of the highlight, so that of two tables only
 // the one the keys go to shows the full colour.
 void weaken_highlight(QStyleOptionViewItem& option) {
-    const QColor strong = option.palette.color(QPalette::Active, QPalette::Highlight);
-    const QColor base = option.palette.color(QPalette::Active, QPalette::Base);
-    const auto mix = [](int a, int b) { return (a * 30 + b * 70) / 100; };
-    const QColor pale(mix(strong.red(), base.red()), mix(strong.green(), base.green()), mix(strong.blue(), base.blue()));
+    const QColor pale = pale_highlight(option.palette);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         option.palette.setColor(group, QPalette::Highlight, pale);
         option.palette.setColor(group, QPalette::HighlightedText, option.palette.color(group, QPalette::Text));
     }
 }
+
+QColor grid_colour(const QTableView& view, const QStyleOptionViewItem& option) {
+    return QColor::fromRgba(QRgb(view.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view)));
+}
+
+// The view over the frozen columns. Its grid lines are drawn as the table's are; the table switches its pen to
+// a visible one only while it paints through the style.
+class FrozenColumnsView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTableView::paintEvent(event);
+        if (showGrid() && gridStyle() == Qt::NoPen) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            paint_grid_lines(*this, event->region(), grid_colour(*this, option));
+        }
+    }
+};
 
 } // namespace
 
@@ -119,9 +137,31 @@ void RuleTableDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+CellLook RuleTableDelegate::look_of(const QModelIndex& index) const {
+    const RuleTableModel& model = *view_->rule_model();
+    const RuleGrid& grid = model.grid();
+    const int row = index.row() + 1;
+    const int col = index.column();
+    CellLook look;
+    look.alignment = RuleTableModel::alignment(col);
+    look.background = model.background(row, col);
+    const RuleGrid::ColumnKind kind = grid.column_kind(col);
+    if (col > 0 && is_check_kind(kind)) {
+        look.check = true;
+        look.checked = kind == RuleGrid::ColumnKind::DataCheck ? grid.text(row, col) == "Y" : grid.checked(row, col);
+        look.check_enabled = model.flags(index) & Qt::ItemIsUserCheckable;
+    } else {
+        look.text = RuleTableModel::to_qt(grid.text(row, col));
+    }
+    return look;
+}
+
 void RuleTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool pale = (option.state & QStyle::State_Selected) && !view_->has_focus_within();
+    if (!style_painting_ && index.model() == view_->rule_model() && cells_.paint(painter, option, look_of(index), pale))
+        return;
     QStyleOptionViewItem cell = option;
-    if ((option.state & QStyle::State_Selected) && !view_->has_focus_within())
+    if (pale)
         weaken_highlight(cell);
     if (!is_check_kind(kind_of(index)) || index.column() == 0) {
         QStyledItemDelegate::paint(painter, cell, index);
@@ -211,6 +251,8 @@ RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behavio
                     QAbstractItemView::AnyKeyPressed);
     setAlternatingRowColors(true);
     setWordWrap(false);
+    // The grid lines are drawn by paintEvent; the table's own pen would stroke them pixel by pixel.
+    setGridStyle(Qt::NoPen);
     // Tab leaves the table: no keyboard trap.
     setTabKeyNavigation(false);
 
@@ -546,6 +588,26 @@ void RuleTableView::when_first_shown(std::function<void()> work) {
         on_first_show_.push_back(std::move(work));
 }
 
+void RuleTableView::set_style_painting(bool on) {
+    style_painting_ = on;
+    delegate_->set_style_painting(on);
+    setGridStyle(on ? Qt::SolidLine : Qt::NoPen);
+    if (frozen_) {
+        static_cast<RuleTableDelegate*>(frozen_->itemDelegate())->set_style_painting(on);
+        frozen_->setGridStyle(gridStyle());
+    }
+    viewport()->update();
+}
+
+void RuleTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (showGrid() && !style_painting_) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        paint_grid_lines(*this, event->region(), grid_colour(*this, option));
+    }
+}
+
 void RuleTableView::showEvent(QShowEvent* event) {
     // Taken out first: the work may show or hide widgets itself.
     std::vector<std::function<void()>> work;
@@ -681,11 +743,14 @@ void RuleTableView::set_frozen_columns(int count) {
         return;
     }
     if (!frozen_) {
-        frozen_ = new QTableView(this);
+        frozen_ = new FrozenColumnsView(this);
         frozen_->setObjectName("frozen_columns");
         frozen_->setModel(model_);
         frozen_->setSelectionModel(selectionModel());
-        frozen_->setItemDelegate(new RuleTableDelegate(this));
+        auto* frozen_delegate = new RuleTableDelegate(this);
+        frozen_delegate->set_style_painting(style_painting_);
+        frozen_->setItemDelegate(frozen_delegate);
+        frozen_->setGridStyle(gridStyle());
         frozen_->setFocusPolicy(Qt::NoFocus);
         frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         frozen_->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/common/RuleGrid.h"
+#include "gui/common/CellPainter.h"
 #include "gui/common/RuleTableModel.h"
 #include "gui/common/RuleTableUndo.h"
 
@@ -37,14 +38,22 @@ public:
     // The editor that is open now, if any.
     QWidget* open_editor() const { return editor_; }
 
+    // Every cell through the style's general item drawing instead of the cheap way to the same picture: the
+    // reference the cheap way is compared with.
+    void set_style_painting(bool on) { style_painting_ = on; }
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    CellLook look_of(const QModelIndex& index) const;
+
     RuleTableView* view_;
     mutable QPointer<QWidget> editor_;
+    mutable CellPainter cells_;
+    bool style_painting_ = false;
 };
 
 // The table widget of the rule windows: a QTableView over a RuleGrid with the row buttons' operations and
@@ -134,6 +143,9 @@ public:
     void commit_open_editor();
     bool editing() const;
 
+    // Cells and grid lines painted the way a plain table paints them, through the style (see RuleTableDelegate).
+    void set_style_painting(bool on);
+
     // Runs `work` when the view is first shown, or at once when it is visible already. For work that measures
     // texts (column widths): the windows are created at start-up, long before most of them are opened.
     void when_first_shown(std::function<void()> work);
@@ -155,6 +167,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -203,6 +216,7 @@ private:
     QTableView* frozen_ = nullptr;
     QWidget* frozen_viewport_ = nullptr;
     int frozen_count_ = 0;
+    bool style_painting_ = false;
     std::vector<std::function<void()>> on_first_show_;
 };
 

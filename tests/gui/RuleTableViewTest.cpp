@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -458,6 +459,58 @@ TEST_F(RuleTableKeyboardTest, TableWithoutFocusShowsAWeakerHighlight) {
     EXPECT_EQ(colour_at(other.get(), other->rule_model()->index(6, 5)), strong);
     EXPECT_EQ(colour_at(view.get(), cell(7, 5)), weak);
     other->setParent(nullptr);
+}
+
+// The table paints cells and grid lines its own cheap way; the picture must stay the one the style paints.
+TEST_F(RuleTableKeyboardTest, CellsLookAsTheStylePaintsThem) {
+    for (int r = 1; r <= Rows; ++r)
+        fill_row(r, ("10.0.0." + std::to_string(r)).c_str());
+    grid.set_text(2, 1, "N");
+    grid.set_text(3, 3, "S71200");
+    grid.set_text(4, 5, "a mnemonic far too long for its column, so the cell cuts it with an ellipsis");
+    grid.set_text(5, 2, "blanks after   ");
+    grid.set_read_only(6, 2, true);
+    grid.set_read_only(6, 4, true); // a check box that cannot be ticked
+    view->rule_model()->grid_changed();
+    view->setColumnWidth(5, 90);
+
+    const auto expect_style_picture = [this](const char* what) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        const QImage cheap = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        view->set_style_painting(true);
+        const QImage reference = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        view->set_style_painting(false);
+        ASSERT_EQ(cheap.size(), reference.size());
+        // Antialiased edges of a check mark drawn once into a pixmap may round one step apart.
+        int differing = 0;
+        QPoint first;
+        for (int y = 0; y < cheap.height(); ++y) {
+            for (int x = 0; x < cheap.width(); ++x) {
+                const QRgb a = cheap.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 2) {
+                    if (differing++ == 0)
+                        first = QPoint(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    };
+
+    view->set_current_cell(1, 2);
+    expect_style_picture("texts, check boxes, read-only and cut cells, the current cell with its focus frame");
+    view->set_current_cell(2, 1);
+    view->selectionModel()->select(QItemSelection(cell(2, 0), cell(5, 5)), QItemSelectionModel::Select);
+    expect_style_picture("a selected block in the table with the focus");
+    before->setFocus();
+    expect_style_picture("the same block in the pale tint while another control has the focus");
+    view->set_frozen_columns(2);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    expect_style_picture("frozen columns over a table scrolled sideways");
+    view->setEnabled(false);
+    expect_style_picture("a disabled table");
 }
 
 TEST_F(RuleTableKeyboardTest, UndoAndRedoEveryEditAndRowOperation) {
