@@ -19,8 +19,12 @@ void check_index(int index) {
 } // namespace
 
 void LoRaWANDeviceList::reset() {
+    // Copied from one empty device: the texts keep their room for the next reading, and a device that is empty
+    // already costs a comparison.
+    static const TDeviceLoRa empty;
     for (TDeviceLoRa& d : devices_)
-        d = TDeviceLoRa{};
+        if (!(d == empty))
+            d = empty;
 }
 
 void LoRaWANDeviceList::Delete_Device_From_List(int index) {

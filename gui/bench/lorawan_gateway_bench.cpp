@@ -1,6 +1,7 @@
 // The LoRaWAN gateway window on a full project: 1000 devices with 10 uplink and 10 downlink rules each.
 // Opening until the window is shown (the whole opening sequence: reset, load, both tables filled), switching
-// the selected device (rule tables refilled and repainted), and OK (check of every device, then the save).
+// the selected device (rule tables refilled and repainted), OK (check of every device, then the save), and
+// Cancel without a change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -134,6 +135,9 @@ void BM_OkCheckAndSave(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.show();
+        // A full project shares the converter's memory between its rules: Yes to the warnings about it.
+        gui::MessageBox::clear();
+        gui::MessageBox::queue_answer(true);
         state.ResumeTiming();
         f.window->Btn_OK->click();
         state.PauseTiming();
@@ -143,6 +147,22 @@ void BM_OkCheckAndSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OkCheckAndSave)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Cancel without a change: telling that nothing changed reads the opened file's text again.
+void BM_CancelUnchanged(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.show();
+        state.ResumeTiming();
+        f.window->Btn_Cancel->click();
+        state.PauseTiming();
+        if (f.window->isVisible())
+            state.SkipWithError("Cancel asked although nothing changed");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CancelUnchanged)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 
