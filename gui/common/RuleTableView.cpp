@@ -63,11 +63,52 @@ QColor grid_colour(const QTableView& view, const QStyleOptionViewItem& option) {
     return QColor::fromRgba(QRgb(view.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view)));
 }
 
+// A horizontal header that works its size hint out again only when something it depends on changed. The table
+// asks for it on every geometry update, after each column resize among them, and the header would measure every
+// title each time although a resize changes none of them.
+class TitlesHeader : public QHeaderView {
+public:
+    explicit TitlesHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override {
+        Inputs now = inputs();
+        if (!hint_.isValid() || !(now == inputs_)) {
+            hint_ = QHeaderView::sizeHint();
+            inputs_ = std::move(now);
+        }
+        return hint_;
+    }
+
+private:
+    struct Inputs {
+        QFont font;
+        const QStyle* style = nullptr;
+        int alignment = 0;
+        bool sort_indicator = false;
+        QStringList titles; // a hidden section as a null text
+        bool operator==(const Inputs& other) const {
+            return style == other.style && alignment == other.alignment && sort_indicator == other.sort_indicator &&
+                   titles == other.titles && font == other.font;
+        }
+    };
+
+    Inputs inputs() const {
+        Inputs now{font(), style(), int(defaultAlignment()), isSortIndicatorShown(), {}};
+        const QAbstractItemModel* m = model();
+        for (int i = 0; m && i < count(); ++i)
+            now.titles.append(isSectionHidden(i) ? QString() : m->headerData(i, orientation()).toString());
+        return now;
+    }
+
+    mutable QSize hint_;
+    mutable Inputs inputs_;
+};
+
 // The view over the frozen columns. Its grid lines are drawn as the table's are; the table switches its pen to
 // a visible one only while it paints through the style.
 class FrozenColumnsView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit FrozenColumnsView(QWidget* parent) : QTableView(parent) { setHorizontalHeader(new TitlesHeader(this)); }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -241,6 +282,7 @@ QString RuleTableView::hint_with_keys(const QString& hint, const QKeySequence& k
 RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behaviours, QWidget* parent)
     : QTableView(parent), ctx_(ctx), behaviours_(behaviours), model_(new RuleTableModel(grid, this)),
       delegate_(new RuleTableDelegate(this)) {
+    setHorizontalHeader(new TitlesHeader(this));
     setModel(model_);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::ContiguousSelection);

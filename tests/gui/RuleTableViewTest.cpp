@@ -130,6 +130,29 @@ TEST_F(RuleTableViewTest, CellsShowTheGridAsTheUserSeesIt) {
     EXPECT_EQ(plain->rule_model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "");
 }
 
+TEST_F(RuleTableViewTest, HeaderHeightFollowsTitlesAndFont) {
+    const QStringList hints{"hint 1", "hint 2", "hint 3", "hint 4", "hint 5"};
+    const auto height = [this] {
+        QCoreApplication::processEvents();
+        return view->horizontalHeader()->height();
+    };
+    const int one_line = height();
+    view->setColumnWidth(2, 150); // a resize between the measurements
+    view->set_header({"N", "Enable", "PLC\nAddress", "PLC Type", "Swap", "Mnemonic"}, hints);
+    const int two_lines = height();
+    EXPECT_GT(two_lines, one_line);
+    view->setColumnHidden(2, true);
+    EXPECT_EQ(height(), one_line);
+    view->setColumnHidden(2, false);
+    EXPECT_EQ(height(), two_lines);
+    view->set_header({"N", "Enable", "PLC Address", "PLC Type", "Swap", "Mnemonic"}, hints);
+    EXPECT_EQ(height(), one_line);
+    QFont larger = view->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    view->setFont(larger);
+    EXPECT_GT(height(), one_line);
+}
+
 TEST_F(RuleTableViewTest, ListCellsOfferOnlyTheirEntries) {
     grid.set_text(2, 3, "loaded text");
     view->set_current_cell(2, 3);
