@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QEvent>
-#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,7 +46,6 @@ int refuse_start(int index, const QString& detail) {
 
 int main(int argc, char** argv) {
     tessera::gui::TesseraApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessera-256.png")));
     // Lets a Wayland desktop match the windows with the menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.norvane.tessera"));
 
@@ -75,6 +73,8 @@ int main(int argc, char** argv) {
 
     tessera::gui::TFTesseraFirmWare main_window(ctx);
     tessera::gui::centre_on_screen(&main_window);
+    // Reading the icon loads every image reader; the window is shown first and gets it a moment later.
+    tessera::gui::after_first_paint(&main_window, tessera::gui::set_program_icon);
     CloseWhenShown closer;
     if (parsed.quit_after_show)
         main_window.installEventFilter(&closer);

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     QuitAtFirstPaint quit;
     main_window.installEventFilter(&quit);
     tessera::gui::centre_on_screen(&main_window);
+    tessera::gui::after_first_paint(&main_window, tessera::gui::set_program_icon);
     main_window.show();
     return app.exec();
 }

@@ -19,7 +19,6 @@ FindBar::FindBar(std::function<Scope()> scope, QWidget* parent) : QFrame(parent)
     L_Find->setObjectName("L_Find");
     E_Find = new QLineEdit(this);
     E_Find->setObjectName("E_Find");
-    E_Find->setClearButtonEnabled(true);
     L_Find->setBuddy(E_Find);
     Btn_Find_Next = new QPushButton(this);
     Btn_Find_Next->setObjectName("Btn_Find_Next");
@@ -28,7 +27,6 @@ FindBar::FindBar(std::function<Scope()> scope, QWidget* parent) : QFrame(parent)
     Btn_Find_Close->setObjectName("Btn_Find_Close");
     Btn_Find_Close->setAutoDefault(false);
     Btn_Find_Close->setFlat(true);
-    Btn_Find_Close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     L_Find_Result = new QLabel(this);
     L_Find_Result->setObjectName("L_Find_Result");
 
@@ -72,6 +70,16 @@ void FindBar::set_texts(const QString& caption, const QString& field_hint, const
     not_found_ = not_found;
     if (!L_Find_Result->text().isEmpty())
         L_Find_Result->setText(not_found_);
+}
+
+void FindBar::showEvent(QShowEvent* event) {
+    // The icons come from the icon theme, whose first lookup reads the theme's folders: a bar most windows never
+    // show would make every start and every opening of its window pay for that.
+    if (!E_Find->isClearButtonEnabled()) {
+        E_Find->setClearButtonEnabled(true);
+        Btn_Find_Close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    }
+    QFrame::showEvent(event);
 }
 
 void FindBar::open() {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/shell/AppValues.h"
@@ -135,6 +136,39 @@ void centre_on_screen(QWidget* window) {
 #include <QtMath>
 
 namespace tessera::gui {
+
+void set_program_icon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/tessera-%1.png").arg(size), QSize(size, size));
+    QGuiApplication::setWindowIcon(icon);
+}
+
+namespace {
+
+class FirstPaintHook : public QObject {
+public:
+    FirstPaintHook(QWidget* window, std::function<void()> work) : QObject(window), work_(std::move(work)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(work_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+} // namespace
+
+void after_first_paint(QWidget* window, std::function<void()> work) { new FirstPaintHook(window, std::move(work)); }
 
 QIcon make_glyph(Glyph glyph) {
     constexpr int size = 48;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QFrame>
 #include <QIcon>
 #include <QKeySequence>
@@ -51,6 +53,10 @@ QString ok_hint(const QString& hint);
 void set_fixed_dialog_frame(QWidget* window);
 // Centres `window` on the screen it is on (or the primary one).
 void centre_on_screen(QWidget* window);
+// The program's icon on every window, in the sizes window systems ask for.
+void set_program_icon();
+// Runs `work` once, right after `window` is first painted: for what the window can be shown without.
+void after_first_paint(QWidget* window, std::function<void()> work);
 
 } // namespace tessera::gui
 

@@ -16,7 +16,6 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 
     Image2 = new ClickableLabel(this);
     Image2->setObjectName("Image2");
-    Image2->setPixmap(QPixmap(QStringLiteral(":/Logo.bmp")));
     Image2->setScaledContents(true);
     Image2->setFixedSize(220, 64);
 
@@ -81,6 +80,9 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 void TFAbout::showEvent(QShowEvent* event) {
     // Only when the program opens the window, not when the window system shows it again after minimising.
     if (!event->spontaneous()) {
+        // Decoding the logo loads the image readers, which the program's start should not wait for.
+        if (Image2->pixmap().isNull())
+            Image2->setPixmap(QPixmap(QStringLiteral(":/Logo.bmp")));
         Label2->setText(QString::fromUtf8(AppValues::SW_Description));
         Label9->setText(QString::fromUtf8(AppValues::SW_Code));
         Label10->setText(QString::fromUtf8(AppValues::SW_Version));
