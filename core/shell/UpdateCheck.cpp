@@ -1,5 +1,6 @@
 #include "core/shell/UpdateCheck.h"
 
+#include "core/common/SharedLibrary.h"
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"
 #include "core/shell/AppValues.h"
@@ -7,7 +8,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace tessera {
@@ -42,9 +42,40 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the two dozen libraries it needs are loaded at the first request, not at every start of the
+// program: the first check runs a minute after the start.
+struct Curl {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+};
+
+template <typename F> bool resolve(const SharedLibrary& library, const char* name, F& function) {
+    function = reinterpret_cast<F>(library.symbol(name));
+    return function != nullptr;
+}
+
+// nullptr when the library cannot be loaded: every request then fails like one without a connection.
+const Curl* curl_library() {
+    static const SharedLibrary library("libcurl.so.4");
+    static Curl curl;
+    static const bool ready = [] {
+        const bool found =
+            resolve(library, "curl_global_init", curl.global_init) && resolve(library, "curl_easy_init", curl.easy_init) &&
+            resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+            resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
+            resolve(library, "curl_easy_perform", curl.easy_perform) &&
+            resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+            resolve(library, "curl_slist_append", curl.slist_append) &&
+            resolve(library, "curl_slist_free_all", curl.slist_free_all);
+        return found && curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
+    return ready ? &curl : nullptr;
 }
 
 } // namespace
@@ -89,36 +120,39 @@ bool is_newer_version(std::string_view reply, std::string_view local_version) {
 }
 
 std::string http_get_reply(const std::string& url, const HttpOptions& options) {
-    init_curl_once();
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const Curl* const api = curl_library();
+    if (api == nullptr)
+        return {};
+    const std::unique_ptr<CURL, decltype(api->easy_cleanup)> curl(api->easy_init(), api->easy_cleanup);
     if (!curl)
         return {};
-    curl_slist* raw_headers = curl_slist_append(nullptr, Accept_Header);
-    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(raw_headers, &curl_slist_free_all);
+    curl_slist* raw_headers = api->slist_append(nullptr, Accept_Header);
+    const std::unique_ptr<curl_slist, decltype(api->slist_free_all)> headers(raw_headers, api->slist_free_all);
     Body body{{}, options.max_body_bytes};
     const std::string user_agent = std::string("Tessera/") + AppValues::SW_Version;
 
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    const auto set = api->easy_setopt;
+    set(h, CURLOPT_URL, url.c_str());
+    set(h, CURLOPT_HTTPGET, 1L);
+    set(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    set(h, CURLOPT_HTTPHEADER, headers.get());
+    set(h, CURLOPT_USERAGENT, user_agent.c_str());
+    set(h, CURLOPT_FOLLOWLOCATION, 0L);
     // An empty proxy also overrides the http_proxy and all_proxy environment variables.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // signals would reach the GUI's other threads
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    set(h, CURLOPT_PROXY, "");
+    set(h, CURLOPT_NOPROXY, "*");
+    set(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    set(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    set(h, CURLOPT_NOSIGNAL, 1L); // signals would reach the GUI's other threads
+    set(h, CURLOPT_WRITEFUNCTION, &collect);
+    set(h, CURLOPT_WRITEDATA, &body);
 
-    if (curl_easy_perform(h) != CURLE_OK)
+    if (api->easy_perform(h) != CURLE_OK)
         return {};
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return {};
     return body.text;

@@ -656,6 +656,8 @@ void RuleTableView::showEvent(QShowEvent* event) {
     work.swap(on_first_show_);
     for (const auto& w : work)
         w();
+    if (std::exchange(geometries_pending_, false))
+        updateGeometries();
     QTableView::showEvent(event);
 }
 
@@ -784,6 +786,16 @@ void RuleTableView::set_frozen_columns(int count) {
         setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
         return;
     }
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The overlay is a whole second view: built when the table is first shown.
+    if (!frozen_ && !isVisible()) {
+        if (!std::exchange(frozen_pending_, true))
+            when_first_shown([this] {
+                frozen_pending_ = false;
+                set_frozen_columns(frozen_count_);
+            });
+        return;
+    }
     if (!frozen_) {
         frozen_ = new FrozenColumnsView(this);
         frozen_->setObjectName("frozen_columns");
@@ -821,7 +833,6 @@ void RuleTableView::set_frozen_columns(int count) {
         });
         frozen_->show();
     }
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int c = 0; c < model_->columnCount(); ++c) {
         frozen_->setColumnHidden(c, c >= frozen_count_);
         if (c < frozen_count_)
@@ -853,6 +864,12 @@ void RuleTableView::resizeEvent(QResizeEvent* event) {
 }
 
 void RuleTableView::updateGeometries() {
+    // Hidden, nothing needs the headers and scroll bars placed; setting up a table (its model, its columns, its
+    // widths) would otherwise measure the header texts again and again while the program starts.
+    if (!isVisible()) {
+        geometries_pending_ = true;
+        return;
+    }
     QTableView::updateGeometries();
     place_frozen();
 }

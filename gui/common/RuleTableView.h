@@ -217,6 +217,9 @@ private:
     QWidget* frozen_viewport_ = nullptr;
     int frozen_count_ = 0;
     bool style_painting_ = false;
+    // Set while hidden: the headers and scroll bars are placed at the next show (see updateGeometries).
+    bool geometries_pending_ = false;
+    bool frozen_pending_ = false;
     std::vector<std::function<void()>> on_first_show_;
 };
 

@@ -370,6 +370,9 @@ TEST_F(TFS7Test, FindJumpsToTheNextRuleByAddressOrMnemonicOnTheShownPage) {
     window->ACG_S7_Read->setFocus();
     QTest::keyClick(window->ACG_S7_Read, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(window->P_Find->E_Find->hasFocus());
+    // The bar's icons arrive when it is first shown.
+    EXPECT_TRUE(window->P_Find->E_Find->isClearButtonEnabled());
+    EXPECT_FALSE(window->P_Find->Btn_Find_Close->icon().isNull());
 
     const int mnemonic = t.read.last_column();
     struct Step {
