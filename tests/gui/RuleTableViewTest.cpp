@@ -527,6 +527,8 @@ TEST_F(RuleTableKeyboardTest, CellsLookAsTheStylePaintsThem) {
     view->set_current_cell(2, 1);
     view->selectionModel()->select(QItemSelection(cell(2, 0), cell(5, 5)), QItemSelectionModel::Select);
     expect_style_picture("a selected block in the table with the focus");
+    QTest::mouseMove(view->viewport(), centre(3, 5));
+    expect_style_picture("a cell under the mouse");
     before->setFocus();
     expect_style_picture("the same block in the pale tint while another control has the focus");
     view->set_frozen_columns(2);
