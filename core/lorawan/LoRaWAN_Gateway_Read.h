@@ -4,7 +4,7 @@
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 
 #include <filesystem>
-#include <string>
+#include <string_view>
 
 namespace tessera {
 
@@ -14,8 +14,9 @@ namespace tessera {
 // Reads the text of LoRaWAN_Gateway.xml straight into `list`, without building a document, when it has the
 // shape this program writes: every attribute present in the written order, nothing but the known elements,
 // blanks and comments, no more devices or rules than the tables hold. Returns false for any other text, which
-// may then have left part of it in `list` and `result`.
-bool read_lorawan_gateway_text(const std::string& text, bool mode_master, LoRaWANDeviceList& list,
+// may then have left part of it in `list` and `result`. A NUL must follow the text, as one follows the
+// bytes of a std::string.
+bool read_lorawan_gateway_text(std::string_view text, bool mode_master, LoRaWANDeviceList& list,
                                LoRaWANLoadResult& result);
 
 // Reads any file through a parsed document, naming the place of a missing element or attribute; a missing

@@ -12,8 +12,15 @@
 namespace tessera {
 namespace {
 
+constexpr std::array<bool, 256> Space_Byte = [] {
+    std::array<bool, 256> space{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        space[static_cast<unsigned char>(c)] = true;
+    return space;
+}();
+
 bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return Space_Byte[static_cast<unsigned char>(c)];
 }
 
 // Bytes an attribute value takes as they are. The XML reader turns tabs and line ends into blanks and decodes
@@ -32,7 +39,7 @@ bool is_yes(std::string_view text) {
 
 class TextReader {
 public:
-    explicit TextReader(const std::string& text) : p_(text.c_str()), end_(text.c_str() + text.size()) {}
+    explicit TextReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
     bool read(bool mode_master, LoRaWANDeviceList& list, LoRaWANLoadResult& result) {
         if (!open("LoRaWAN_Gateway") || tag_end() != Tag::Open || !open("LoRaWAN_Devices_List"))
@@ -68,8 +75,9 @@ private:
         return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
     }
 
+    // The NUL after the text is no blank.
     void skip_spaces() {
-        while (p_ != end_ && is_space(*p_))
+        while (is_space(*p_))
             ++p_;
     }
 
@@ -135,6 +143,7 @@ private:
         constexpr size_t length = N - 1;
         if (!is_space(*p_))
             return false;
+        ++p_;
         skip_spaces();
         if (static_cast<size_t>(end_ - p_) <= length + 1 || std::memcmp(p_, name, length) != 0 || p_[length] != '=')
             return false;
@@ -283,7 +292,7 @@ private:
 
 } // namespace
 
-bool read_lorawan_gateway_text(const std::string& text, bool mode_master, LoRaWANDeviceList& list,
+bool read_lorawan_gateway_text(std::string_view text, bool mode_master, LoRaWANDeviceList& list,
                                LoRaWANLoadResult& result) {
     return TextReader(text).read(mode_master, list, result);
 }

@@ -144,15 +144,17 @@ void count_beyond_the_model(pugi::xml_node devices, bool mode_master, LoRaWANLoa
 
 // The whole file into `text`; false when it is missing or cannot be read, which the document reader then
 // reports as it always does.
-bool read_text(const std::filesystem::path& file, std::string& text) {
+bool read_text(const std::filesystem::path& file, LoRaWANOpenedDevices::Text& text) {
     if (!regular_file_or_missing(file))
         return false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size < 0 || !in.seekg(0))
         return false;
-    text.resize(static_cast<size_t>(size));
-    return static_cast<bool>(in.read(text.data(), size));
+    text.size = static_cast<size_t>(size);
+    text.bytes.reset(new char[text.size + 1]);
+    text.bytes[text.size] = '\0';
+    return static_cast<bool>(in.read(text.bytes.get(), size));
 }
 
 LoRaWANLoadResult fresh_result(bool mode_master) {
@@ -178,8 +180,8 @@ void load(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList
             opened->keep_copy(list);
     };
     try {
-        std::string text;
-        if (read_text(file, text) && read_lorawan_gateway_text(text, mode_master, list, result)) {
+        LoRaWANOpenedDevices::Text text;
+        if (read_text(file, text) && read_lorawan_gateway_text(text.view(), mode_master, list, result)) {
             give_end_node_eui(mode_master, list);
             if (opened != nullptr)
                 opened->keep_text(std::move(text), mode_master);
@@ -266,7 +268,7 @@ void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, L
     load(file, mode_master, list, result, &opened);
 }
 
-void LoRaWANOpenedDevices::keep_text(std::string text, bool mode_master) {
+void LoRaWANOpenedDevices::keep_text(Text text, bool mode_master) {
     text_ = std::move(text);
     mode_master_ = mode_master;
     from_text_ = true;
@@ -274,7 +276,7 @@ void LoRaWANOpenedDevices::keep_text(std::string text, bool mode_master) {
 }
 
 void LoRaWANOpenedDevices::keep_copy(const LoRaWANDeviceList& list) {
-    text_.clear();
+    text_ = {};
     from_text_ = false;
     copy_ = std::make_unique<LoRaWANDeviceList>(list);
 }
@@ -285,7 +287,7 @@ bool LoRaWANOpenedDevices::same_as(const LoRaWANDeviceList& list) const {
     LoRaWANDeviceList opened;
     LoRaWANLoadResult result = fresh_result(mode_master_);
     // The text was read whole when it was kept, so it reads the same again.
-    read_lorawan_gateway_text(text_, mode_master_, opened, result);
+    read_lorawan_gateway_text(text_.view(), mode_master_, opened, result);
     give_end_node_eui(mode_master_, opened);
     return opened == list;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessera {
@@ -52,13 +53,20 @@ void load_lorawan_gateway(const std::filesystem::path& file, bool mode_master, L
 // device then.
 class LoRaWANOpenedDevices {
 public:
-    void keep_text(std::string text, bool mode_master);
+    // A file's bytes with a NUL after them, read without clearing their room first.
+    struct Text {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        std::string_view view() const { return {bytes.get(), size}; }
+    };
+
+    void keep_text(Text text, bool mode_master);
     void keep_copy(const LoRaWANDeviceList& list);
     // True when `list` holds exactly the devices kept; before anything was kept, the empty list.
     bool same_as(const LoRaWANDeviceList& list) const;
 
 private:
-    std::string text_;
+    Text text_;
     bool mode_master_ = true;
     bool from_text_ = false;
     std::unique_ptr<LoRaWANDeviceList> copy_;
