@@ -156,30 +156,41 @@ private:
         const char quote = *p_;
         if (quote != '"' && quote != '\'')
             return false;
-        ++p_;
+        const char* piece = ++p_;
+        while (Plain_Value_Byte[static_cast<unsigned char>(*p_)])
+            ++p_;
         out.clear();
-        const char* piece = p_;
+        if (*p_ == quote) {
+            out.append(piece, static_cast<size_t>(p_ - piece));
+            ++p_;
+            return true;
+        }
+        return value_rest(out, quote, piece);
+    }
+
+    // The rare rest of a value from the first byte that is not plain: the other quote or a reference.
+    [[gnu::noinline]] bool value_rest(std::string& out, char quote, const char* piece) {
         for (;;) {
-            while (Plain_Value_Byte[static_cast<unsigned char>(*p_)])
-                ++p_;
+            const char c = *p_;
             if (p_ == end_)
                 return false;
-            const char c = *p_;
             if (c == quote) {
-                out.append(piece, p_);
+                out.append(piece, static_cast<size_t>(p_ - piece));
                 ++p_;
                 return true;
             }
             if (c == '"' || c == '\'') {
                 ++p_;
-                continue;
+            } else {
+                if (c != '&')
+                    return false;
+                out.append(piece, static_cast<size_t>(p_ - piece));
+                if (!reference(out))
+                    return false;
+                piece = p_;
             }
-            if (c != '&')
-                return false;
-            out.append(piece, p_);
-            if (!reference(out))
-                return false;
-            piece = p_;
+            while (Plain_Value_Byte[static_cast<unsigned char>(*p_)])
+                ++p_;
         }
     }
 
