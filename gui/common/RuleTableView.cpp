@@ -108,7 +108,11 @@ private:
 // a visible one only while it paints through the style.
 class FrozenColumnsView : public QTableView {
 public:
-    explicit FrozenColumnsView(QWidget* parent) : QTableView(parent) { setHorizontalHeader(new TitlesHeader(this)); }
+    explicit FrozenColumnsView(QWidget* parent) : QTableView(parent) {
+        setHorizontalHeader(new TitlesHeader(this));
+        // Hidden before the model comes: a shown row header would measure a thousand row numbers for its width.
+        verticalHeader()->hide();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -799,6 +803,15 @@ void RuleTableView::set_frozen_columns(int count) {
     if (!frozen_) {
         frozen_ = new FrozenColumnsView(this);
         frozen_->setObjectName("frozen_columns");
+        // Sections sized before the model comes, so that its thousand rows are laid out once.
+        QHeaderView* rows = frozen_->verticalHeader();
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+        rows->setMinimumSectionSize(1);
+        rows->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        QHeaderView* columns = frozen_->horizontalHeader();
+        columns->setSectionResizeMode(QHeaderView::Fixed);
+        columns->setHighlightSections(false);
+        columns->setDefaultAlignment(horizontalHeader()->defaultAlignment());
         frozen_->setModel(model_);
         frozen_->setSelectionModel(selectionModel());
         auto* frozen_delegate = new RuleTableDelegate(this);
@@ -813,15 +826,6 @@ void RuleTableView::set_frozen_columns(int count) {
         frozen_->setVerticalScrollMode(verticalScrollMode());
         frozen_->setAlternatingRowColors(alternatingRowColors());
         frozen_->setWordWrap(false);
-        QHeaderView* rows = frozen_->verticalHeader();
-        rows->hide();
-        rows->setSectionResizeMode(QHeaderView::Fixed);
-        rows->setMinimumSectionSize(1);
-        rows->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-        QHeaderView* columns = frozen_->horizontalHeader();
-        columns->setSectionResizeMode(QHeaderView::Fixed);
-        columns->setHighlightSections(false);
-        columns->setDefaultAlignment(horizontalHeader()->defaultAlignment());
         frozen_viewport_ = frozen_->viewport();
         frozen_viewport_->installEventFilter(this);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
