@@ -22,6 +22,13 @@ QPalette::ColorGroup group_of(bool enabled, QStyle::State state) {
     return (state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
 }
 
+// The item drawing turns line feeds into line breaks; such a text is laid out on several lines.
+bool breaks_lines(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
 } // namespace
 
 QColor pale_highlight(const QPalette& palette) {
@@ -97,7 +104,7 @@ bool CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const QStaticText* text = nullptr;
     if (!cell.check && !cell.text.isEmpty()) {
         // Trailing blanks count for centring but not for the fit: leave such texts to the style.
-        if ((cell.alignment & Qt::AlignHCenter) && cell.text.back().isSpace())
+        if (((cell.alignment & Qt::AlignHCenter) && cell.text.back().isSpace()) || breaks_lines(cell.text))
             return false;
         text = &shaped(cell.text);
         if (text->size().width() > text_rect.width())

@@ -30,8 +30,8 @@ struct CellLook {
 // text, centred check box) with a fraction of its work: each distinct text is shaped once and kept with its
 // width for the fit test, the margins and font metrics are kept between cells, and each check box state is
 // drawn once into a pixmap. A cell that
-// needs more (the focus frame, an open editor, text that must be elided, right-to-left, wrapping, a patterned
-// brush) is declined and left to the style.
+// needs more (the focus frame, an open editor, text that must be elided or has line breaks, right-to-left,
+// wrapping, a patterned brush) is declined and left to the style.
 class CellPainter {
 public:
     // False when nothing was painted and the cell needs the style. `pale`: the selection in the tint of a table

@@ -492,6 +492,7 @@ TEST_F(RuleTableKeyboardTest, CellsLookAsTheStylePaintsThem) {
     grid.set_text(3, 3, "S71200");
     grid.set_text(4, 5, "a mnemonic far too long for its column, so the cell cuts it with an ellipsis");
     grid.set_text(5, 2, "blanks after   ");
+    grid.set_text(7, 5, "two\nlines"); // from a CSV import
     grid.set_read_only(6, 2, true);
     grid.set_read_only(6, 4, true); // a check box that cannot be ticked
     view->rule_model()->grid_changed();
