@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         return refuse_start(95, folder);
     }
 
-    tessera::gui::TFTesseraFirmWare main_window(ctx);
+    // The user sees the main window without waiting for the others; they follow right after its first paint.
+    tessera::gui::TFTesseraFirmWare main_window(ctx, tessera::gui::TFTesseraFirmWare::Windows::After_First_Paint);
     tessera::gui::centre_on_screen(&main_window);
     // Reading the icon loads every image reader; the window is shown first and gets it a moment later.
     tessera::gui::after_first_paint(&main_window, tessera::gui::set_program_icon);

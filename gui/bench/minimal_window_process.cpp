@@ -1,20 +1,23 @@
 // The floor for the desktop program's start: a minimal Qt Widgets program that shows one window with a label
-// and a button and exits at its first paint. See startup_probe_process.cpp.
+// and a button and closes it at its first paint. See startup_probe_process.cpp.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
 
-class QuitAtFirstPaint : public QObject {
+class CloseAtFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, static_cast<QWidget*>(watched), &QWidget::close);
+        }
+        return false;
     }
 };
 
@@ -26,8 +29,8 @@ int main(int argc, char** argv) {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel("Configurator"));
     layout->addWidget(new QPushButton("OK"));
-    QuitAtFirstPaint quit;
-    window.installEventFilter(&quit);
+    CloseAtFirstPaint closer;
+    window.installEventFilter(&closer);
     window.show();
     return app.exec();
 }

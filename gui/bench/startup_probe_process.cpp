@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "gui/common/ErrorReport.h"
 #include "gui/common/GuiContext.h"
@@ -12,13 +13,16 @@
 
 namespace {
 
-// Ends the event loop at the window's first paint: the moment a user sees it.
-class QuitAtFirstPaint : public QObject {
+// Closes the window once its first paint is done, the moment a user sees it, which ends the program as
+// closing the main window does.
+class CloseAtFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, static_cast<QWidget*>(watched), &QWidget::close);
+        }
+        return false;
     }
 };
 
@@ -32,11 +36,11 @@ int main(int argc, char** argv) {
                                   : temporary.path();
     tessera::gui::GuiContext ctx;
     ctx.workspace = tessera::gui::to_path(workspace);
-    tessera::gui::TFTesseraFirmWare main_window(ctx);
-    QuitAtFirstPaint quit;
-    main_window.installEventFilter(&quit);
+    tessera::gui::TFTesseraFirmWare main_window(ctx, tessera::gui::TFTesseraFirmWare::Windows::After_First_Paint);
     tessera::gui::centre_on_screen(&main_window);
     tessera::gui::after_first_paint(&main_window, tessera::gui::set_program_icon);
+    CloseAtFirstPaint closer;
+    main_window.installEventFilter(&closer);
     main_window.show();
     return app.exec();
 }

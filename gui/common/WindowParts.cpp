@@ -156,7 +156,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, watched, std::move(work_));
+            auto* window = static_cast<QWidget*>(watched);
+            // A window closed at once (a start only to check the display) has no use for the work.
+            QTimer::singleShot(0, window, [window, work = std::move(work_)] {
+                if (window->isVisible())
+                    work();
+            });
             deleteLater();
         }
         return false;

@@ -55,7 +55,8 @@ void set_fixed_dialog_frame(QWidget* window);
 void centre_on_screen(QWidget* window);
 // The program's icon on every window, in the sizes window systems ask for.
 void set_program_icon();
-// Runs `work` once, right after `window` is first painted: for what the window can be shown without.
+// Runs `work` once, right after `window` is first painted, if it is still shown then: for what the window can
+// be shown without.
 void after_first_paint(QWidget* window, std::function<void()> work);
 
 } // namespace tessera::gui

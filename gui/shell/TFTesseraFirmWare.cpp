@@ -53,10 +53,14 @@ QPushButton* make_glyph_button(QWidget* parent, const char* object_name, Glyph g
 
 } // namespace
 
-TFTesseraFirmWare::TFTesseraFirmWare(GuiContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+TFTesseraFirmWare::TFTesseraFirmWare(GuiContext& ctx, Windows windows, QWidget* parent)
+    : QWidget(parent), ctx_(ctx) {
     setObjectName("TFTesseraFirmWare");
     FormCreate();
-    create_windows();
+    if (windows == Windows::Now)
+        create_windows();
+    else
+        after_first_paint(this, [this] { create_windows(); });
 }
 
 TFTesseraFirmWare::~TFTesseraFirmWare() {
@@ -202,6 +206,8 @@ void TFTesseraFirmWare::build_layout() {
 }
 
 void TFTesseraFirmWare::create_windows() {
+    if (FLoRaWAN_Gateway != nullptr)
+        return;
     FLoRaWAN_Gateway = new TFLoRaWAN_Gateway(ctx_, this);
     FNew_Project = new TFNew_Project(ctx_, this);
     FOpenConf = new TFOpenConf(ctx_, this);
@@ -259,6 +265,9 @@ void TFTesseraFirmWare::Save_Setting() {
 
 void TFTesseraFirmWare::Change_Language() {
     Set_Lang();
+    // Windows created later read the language in use then.
+    if (FLoRaWAN_Gateway == nullptr)
+        return;
     FNew_Project->Set_Lang();
     FOpenConf->Set_Lang();
     FSoftOptions->Set_Lang();
@@ -269,6 +278,7 @@ void TFTesseraFirmWare::Change_Language() {
 }
 
 void TFTesseraFirmWare::Btn_Click(QPushButton* sender) {
+    create_windows();
     if (sender == Btn_New) {
         Create_New_Project();
     } else if (sender == Btn_Open) {
@@ -296,11 +306,13 @@ void TFTesseraFirmWare::Btn_Click(QPushButton* sender) {
 }
 
 void TFTesseraFirmWare::Create_New_Project() {
+    create_windows();
     if (FNew_Project->exec() == QDialog::Accepted)
         show_configuration_box();
 }
 
 void TFTesseraFirmWare::Open_Project() {
+    create_windows();
     if (FOpenConf->exec() != QDialog::Accepted)
         return;
     open_configuration(ctx_.app, FOpenConf->Name_Conf);
@@ -308,6 +320,7 @@ void TFTesseraFirmWare::Open_Project() {
 }
 
 void TFTesseraFirmWare::Update_Device() {
+    create_windows();
     // A failure of either stage is an exception: it ends the action in the general error report, and the
     // update window is not shown.
     const AppValues& app = ctx_.app;

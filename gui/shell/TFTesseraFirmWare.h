@@ -28,8 +28,12 @@ class TFS7_Protocol_Set_Access;
 class TFTesseraFirmWare : public QWidget {
     Q_OBJECT
 public:
-    // Runs the whole start-up for the workspace `ctx.workspace`, other windows included.
-    explicit TFTesseraFirmWare(GuiContext& ctx, QWidget* parent = nullptr);
+    // When the other windows are created: with the main window, or as soon as it has been painted the first
+    // time, so that the user sees it without waiting for them. A step taken earlier creates them first.
+    enum class Windows { Now, After_First_Paint };
+
+    // Runs the whole start-up for the workspace `ctx.workspace`.
+    explicit TFTesseraFirmWare(GuiContext& ctx, Windows windows = Windows::Now, QWidget* parent = nullptr);
     ~TFTesseraFirmWare() override;
 
     void Set_Lang();
@@ -46,7 +50,7 @@ public:
     void Timer_UpdateTimer();
     void L_NorvaneClick();
 
-    // Every window, created once at start in this order after the main window.
+    // Every window, created once at start in this order after the main window; null until then.
     TFLoRaWAN_Gateway* FLoRaWAN_Gateway = nullptr;
     TFNew_Project* FNew_Project = nullptr;
     TFOpenConf* FOpenConf = nullptr;
@@ -87,6 +91,7 @@ protected:
 private:
     void FormCreate();
     void build_layout();
+    // Creates the other windows unless they exist.
     void create_windows();
     void show_configuration_box();
     void show_timer_check_result(bool newer);

@@ -74,11 +74,11 @@ void GuiTest::TearDown() {
     MessageBox::clear();
 }
 
-TFTesseraFirmWare& GuiTest::start() {
+TFTesseraFirmWare& GuiTest::start(TFTesseraFirmWare::Windows windows) {
     ctx_ = std::make_unique<GuiContext>();
     ctx_->workspace = ws();
     ctx_->workspace.shipped_language = shipped_language_;
-    main_ = std::make_unique<TFTesseraFirmWare>(*ctx_);
+    main_ = std::make_unique<TFTesseraFirmWare>(*ctx_, windows);
     main_->show();
     return *main_;
 }

@@ -60,8 +60,8 @@ protected:
 
     std::filesystem::path ws() const { return workspace_->path().toStdString(); }
     std::filesystem::path settings_file() const { return ws() / "Tessera.xml"; }
-    // Runs the program's start-up on the workspace as it is now.
-    TFTesseraFirmWare& start();
+    // Runs the program's start-up on the workspace as it is now and shows the main window.
+    TFTesseraFirmWare& start(TFTesseraFirmWare::Windows windows = TFTesseraFirmWare::Windows::Now);
     // Closes the main window as the user would, which writes the settings file.
     void close_main();
     std::vector<QString> shown_texts() const;

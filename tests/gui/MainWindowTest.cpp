@@ -8,6 +8,7 @@
 #include "gui/settings/TFParGen.h"
 #include "core/shell/SettingsFile.h"
 #include "gui/shell/TFAbout.h"
+#include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
 #include "gui/shell/TFSoftOptions.h"
 #include "gui/update/TFBoot.h"
@@ -85,6 +86,36 @@ TEST_F(MainWindowTest, StartsInRememberedLanguageAndTimerFollowsBothFlags) {
     EXPECT_EQ(w.Btn_Open->text(), "Open Configuration");
     EXPECT_TRUE(w.Timer_Update->isActive());
     EXPECT_EQ(w.Timer_Update->interval(), 60000);
+}
+
+TEST_F(MainWindowTest, OtherWindowsComeRightAfterTheFirstPaintInTheLanguageInUse) {
+    write_text(ws() / "LANGUAGE" / "Test.lng", "\xef\xbb\xbfSTR400 = Einstellungen\n");
+    write_text(settings_file(), "<Conf_Settings><lastlang><language>Test</language></lastlang></Conf_Settings>");
+    TFTesseraFirmWare& w = start(TFTesseraFirmWare::Windows::After_First_Paint);
+    // A language change before they exist must not reach for them.
+    w.Change_Language();
+    ASSERT_TRUE(wait_until([&] { return w.FParGen != nullptr; }));
+    EXPECT_EQ(w.FParGen->windowTitle(), "Einstellungen");
+    for (QWidget* window : std::initializer_list<QWidget*>{w.FLoRaWAN_Gateway, w.FNew_Project, w.FOpenConf, w.FAbout,
+                                                           w.FSoftOptions, w.FBoot, w.FS7_Protocol_Set_Access})
+        EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(shown_texts().empty());
+}
+
+TEST_F(MainWindowTest, AButtonPressedBeforeTheFirstPaintFindsItsWindow) {
+    TFTesseraFirmWare& w = start(TFTesseraFirmWare::Windows::After_First_Paint);
+    ASSERT_EQ(w.FSoftOptions, nullptr);
+    bool was_shown = false;
+    when_modal([&] {
+        was_shown = w.FSoftOptions != nullptr && w.FSoftOptions->isVisible();
+        w.FSoftOptions->reject();
+    });
+    QTest::mouseClick(w.Btn_Opz, Qt::LeftButton);
+    EXPECT_TRUE(was_shown);
+    // The windows are not made a second time after the paint.
+    TFSoftOptions* const options = w.FSoftOptions;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.FSoftOptions, options);
 }
 
 TEST_F(MainWindowTest, StepsTwoToFiveNeedAConfiguration) {

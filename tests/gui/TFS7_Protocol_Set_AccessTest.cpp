@@ -421,7 +421,7 @@ TEST_F(TFS7Test, LeavingAfterAChangeAsksFirstWhicheverWayTheUserLeaves) {
         std::function<void(TFS7_Protocol_Set_Access&)> leave;
     } ways[] = {
         {"Cancel", [](TFS7_Protocol_Set_Access& w) { QTest::mouseClick(w.Btn_Cancel, Qt::LeftButton); }},
-        {"Escape", [](TFS7_Protocol_Set_Access& w) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"Escape", [](TFS7_Protocol_Set_Access&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
         {"title bar", [](TFS7_Protocol_Set_Access& w) { w.close(); }},
     };
     write_file(2, 0);

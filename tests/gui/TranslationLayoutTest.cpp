@@ -203,8 +203,9 @@ TEST_F(TranslationLayoutTest, EveryLanguageFillsAndFitsEveryControl) {
             collect_texts(w, now);
             for (const auto& [control, text] : now) {
                 const auto en = english.find(control);
-                if (en != english.end() && !plain(en->second).isEmpty())
+                if (en != english.end() && !plain(en->second).isEmpty()) {
                     EXPECT_FALSE(plain(text).isEmpty()) << describe(control.first, en->second).toStdString();
+                }
             }
             for (const QString& c : clipped_controls(w))
                 ADD_FAILURE() << "clipped: " << c.toStdString();

@@ -41,8 +41,9 @@ protected:
         EXPECT_EQ(this->shown(), (std::vector<QString>{first[0], first[0]}));
         EXPECT_TRUE(this->window->isVisible());
         EXPECT_EQ(fs::symlink_status(file).type(), kind);
-        if (kind == fs::file_type::regular)
+        if (kind == fs::file_type::regular) {
             EXPECT_EQ(test::read_text(file), bytes);
+        }
         this->window->reject();
     }
 };

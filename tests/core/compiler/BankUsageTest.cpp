@@ -48,8 +48,9 @@ TEST(BankUsage, FigureEqualsWhatTheCompilerWrites) {
         SCOPED_TRACE(c.name);
         const size_t compiled = compiled_size(c.files);
         EXPECT_EQ(Bank2_Size(c.files), compiled);
-        if (c.fits_window)
+        if (c.fits_window) {
             EXPECT_EQ(window_size(c.files, true), compiled);
+        }
     }
     EXPECT_GT(Bank2_Size(big), Bank2_Buffer_Size * 99 / 100);
 }
