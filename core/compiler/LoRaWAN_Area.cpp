@@ -7,11 +7,14 @@
 #include "core/compiler/ConcentratorText.h"
 #include "core/compiler/ImageBytes.h"
 #include "core/lorawan/GatewayXmlPlace.h"
+#include "core/lorawan/LoRaWAN_Gateway_Read.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -137,8 +140,25 @@ void read_downlink(const RuleValues& v, const Place& at, TLoRaWAN_Infos& infos, 
     r.data_test_offset = static_cast<uint32_t>(infos.Test_Data.size());
 }
 
+// The rule `at` names, whichever reader found its values.
+void compile_rule(const RuleValues& values, bool downlink, const Place& at, TLoRaWAN_Infos& infos) {
+    if (!is_yes(at.required(values[U_Enable], "Enable")))
+        return;
+    TLoRaWAN_Rule& r = infos.Rules_List.emplace_back();
+    r.num_device = static_cast<uint16_t>(infos.Num_Devices);
+    if (downlink)
+        read_downlink(values, at, infos, r);
+    else
+        read_uplink(values, at, infos, r);
+    ++infos.Num_Rules;
+}
+
+const char* rules_name(bool downlink) {
+    return downlink ? "LoRaWAN_DownLink_Rules" : "LoRaWAN_UpLink_Rules";
+}
+
 void read_rules(pugi::xml_node list, bool downlink, Place& at, TLoRaWAN_Infos& infos) {
-    at.rules = downlink ? "LoRaWAN_DownLink_Rules" : "LoRaWAN_UpLink_Rules";
+    at.rules = rules_name(downlink);
     at.rule = 0;
     const std::span<const char* const> names = downlink ? Downlink_Attributes : Uplink_Attributes;
     RuleValues values;
@@ -147,17 +167,108 @@ void read_rules(pugi::xml_node list, bool downlink, Place& at, TLoRaWAN_Infos& i
             continue;
         ++at.rule;
         read_attributes(rule, names, values);
-        if (!is_yes(at.required(values[U_Enable], "Enable")))
-            continue;
-        TLoRaWAN_Rule& r = infos.Rules_List.emplace_back();
-        r.num_device = static_cast<uint16_t>(infos.Num_Devices);
-        if (downlink)
-            read_downlink(values, at, infos, r);
-        else
-            read_uplink(values, at, infos, r);
-        ++infos.Num_Rules;
+        compile_rule(values, downlink, at, infos);
     }
     at.rules = nullptr;
+}
+
+void read_document(const std::filesystem::path& file, const TLoRaWAN_ParGen& pg, TLoRaWAN_Infos& infos) {
+    pugi::xml_document doc;
+    if (!load_xml_file(doc, file))
+        return;
+    Place at{{file}};
+    const pugi::xml_node gateway = at.child(doc, "LoRaWAN_Gateway");
+    const pugi::xml_node list = at.child(gateway, "LoRaWAN_Devices_List");
+    for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
+        if (dev.type() != pugi::node_element)
+            continue;
+        ++at.device;
+        DeviceValues values{};
+        if (pg.ModeMaster) {
+            read_attributes(dev, Device_Attributes, values);
+            if (values[V_Enable] == nullptr || std::string_view(values[V_Enable]) != "Y")
+                continue;
+        }
+        TLoRaWAN_Device& d = infos.Devices_List.emplace_back();
+        if (pg.ModeMaster)
+            fill_gateway_device(d, values, at, pg, infos);
+        else
+            fill_end_node_device(d, pg);
+        d.options |= Device_Compiled;
+        const pugi::xml_node rules = at.child(dev, "LoRaWAN_Rules");
+        read_rules(at.child(rules, "LoRaWAN_UpLink_Rules"), false, at, infos);
+        read_rules(at.child(rules, "LoRaWAN_DownLink_Rules"), true, at, infos);
+        ++infos.Num_Devices;
+    }
+}
+
+const char* yes_no(bool yes) {
+    return yes ? "Y" : "N";
+}
+
+void compile_written_rules(const std::vector<TRuleLoRa>& list, bool downlink, Place& at, TLoRaWAN_Infos& infos) {
+    at.rules = rules_name(downlink);
+    at.rule = 0;
+    for (const TRuleLoRa& rule : list) {
+        ++at.rule;
+        if (downlink) {
+            const RuleValues values{yes_no(rule.FEnable),  rule.FPort.c_str(),     rule.FStartBit.c_str(),
+                                    rule.FNumBits.c_str(), yes_no(rule.FOnChange), yes_no(rule.FOnCMD),
+                                    yes_no(rule.FOnTimer), rule.FTime.c_str(),     rule.FPosBit.c_str()};
+            compile_rule(values, true, at, infos);
+        } else {
+            const RuleValues values{yes_no(rule.FEnable),   rule.FPort.c_str(),    rule.FStartTest.c_str(),
+                                    rule.FLenTest.c_str(),  yes_no(rule.FHexTest), rule.FValueTest.c_str(),
+                                    rule.FStartBit.c_str(), rule.FNumBits.c_str(), rule.FPosBit.c_str()};
+            compile_rule(values, false, at, infos);
+        }
+    }
+    at.rules = nullptr;
+}
+
+// A file of the shape this program writes is taken by the direct reader, which builds no document, and its
+// values go through the same steps in the same order as the document's would. False, with nothing compiled,
+// for any other file.
+bool read_written_shape(const std::filesystem::path& file, const TLoRaWAN_ParGen& pg, TLoRaWAN_Infos& infos) {
+    LoRaWANOpenedDevices::Text text;
+    if (!read_lorawan_gateway_bytes(file, text))
+        return false;
+    const auto list = std::make_unique<LoRaWANDeviceList>();
+    LoRaWANLoadResult result;
+    result.mode_master = pg.ModeMaster;
+    // The compiler takes any number of rules on a device; the bank's size is checked afterwards.
+    if (!read_lorawan_gateway_text(text.view(), pg.ModeMaster, *list, result, SIZE_MAX))
+        return false;
+    Place at{{file}};
+    for (int i = 0; i < result.devices_read; ++i) {
+        const TDeviceLoRa& dev = (*list)[i];
+        ++at.device;
+        if (pg.ModeMaster && !dev.FEnable)
+            continue;
+        TLoRaWAN_Device& d = infos.Devices_List.emplace_back();
+        if (pg.ModeMaster) {
+            const DeviceValues values{"Y",
+                                      dev.FDeviceEUI.c_str(),
+                                      dev.FJoinEUI.c_str(),
+                                      dev.FDeviceName.c_str(),
+                                      dev.FActMethod.c_str(),
+                                      dev.FNetSessKey.c_str(),
+                                      dev.FAppSessKey.c_str(),
+                                      dev.FAppKey.c_str(),
+                                      dev.FDevAdd.c_str(),
+                                      dev.FClassLoRa.c_str(),
+                                      dev.FDiagTimeOut.c_str(),
+                                      dev.FRX2Datarate.c_str()};
+            fill_gateway_device(d, values, at, pg, infos);
+        } else {
+            fill_end_node_device(d, pg);
+        }
+        d.options |= Device_Compiled;
+        compile_written_rules(dev.UpLinkRules, false, at, infos);
+        compile_written_rules(dev.DownLinkRules, true, at, infos);
+        ++infos.Num_Devices;
+    }
+    return true;
 }
 
 } // namespace
@@ -170,33 +281,8 @@ void Read_LoRaWAN_Gateway(const std::filesystem::path& file, uint32_t base_addre
     infos.Rules_List.clear();
     infos.Test_Data.clear();
 
-    pugi::xml_document doc;
-    if (load_xml_file(doc, file)) {
-        Place at{{file}};
-        const pugi::xml_node gateway = at.child(doc, "LoRaWAN_Gateway");
-        const pugi::xml_node list = at.child(gateway, "LoRaWAN_Devices_List");
-        for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
-            if (dev.type() != pugi::node_element)
-                continue;
-            ++at.device;
-            DeviceValues values{};
-            if (pg.ModeMaster) {
-                read_attributes(dev, Device_Attributes, values);
-                if (values[V_Enable] == nullptr || std::string_view(values[V_Enable]) != "Y")
-                    continue;
-            }
-            TLoRaWAN_Device& d = infos.Devices_List.emplace_back();
-            if (pg.ModeMaster)
-                fill_gateway_device(d, values, at, pg, infos);
-            else
-                fill_end_node_device(d, pg);
-            d.options |= Device_Compiled;
-            const pugi::xml_node rules = at.child(dev, "LoRaWAN_Rules");
-            read_rules(at.child(rules, "LoRaWAN_UpLink_Rules"), false, at, infos);
-            read_rules(at.child(rules, "LoRaWAN_DownLink_Rules"), true, at, infos);
-            ++infos.Num_Devices;
-        }
-    }
+    if (!read_written_shape(file, pg, infos))
+        read_document(file, pg, infos);
 
     Compute_LoRaWAN_Addresses(infos, base_address);
     conf_text = Build_Concentrator_Text(pg, infos.Freq_SubBand);

@@ -39,7 +39,8 @@ bool is_yes(std::string_view text) {
 
 class TextReader {
 public:
-    explicit TextReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    TextReader(std::string_view text, size_t rule_limit)
+        : p_(text.data()), end_(text.data() + text.size()), rule_limit_(rule_limit) {}
 
     bool read(bool mode_master, LoRaWANDeviceList& list, LoRaWANLoadResult& result) {
         if (!open("LoRaWAN_Gateway") || tag_end() != Tag::Open || !open("LoRaWAN_Devices_List"))
@@ -249,7 +250,7 @@ private:
                 return false;
             if (at("</"))
                 return close(name);
-            if (list.size() == TDeviceLoRa::Max_Rules)
+            if (list.size() == rule_limit_)
                 return false;
             TRuleLoRa& r = list.emplace_back();
             if (!(downlink ? downlink_rule(r) : uplink_rule(r)))
@@ -260,7 +261,7 @@ private:
     // Room for the rules of a list at once: one '<' each up to the list's end tag (a comment may claim more).
     size_t tags_ahead() const {
         size_t n = 0;
-        for (const char* s = p_; n <= TDeviceLoRa::Max_Rules; ++n) {
+        for (const char* s = p_; n <= rule_limit_; ++n) {
             s = static_cast<const char*>(std::memchr(s, '<', static_cast<size_t>(end_ - s)));
             if (s == nullptr || end_ - s < 2 || s[1] == '/')
                 break;
@@ -298,14 +299,15 @@ private:
 
     const char* p_;
     const char* end_;
+    size_t rule_limit_;
     std::string scratch_;
 };
 
 } // namespace
 
 bool read_lorawan_gateway_text(std::string_view text, bool mode_master, LoRaWANDeviceList& list,
-                               LoRaWANLoadResult& result) {
-    return TextReader(text).read(mode_master, list, result);
+                               LoRaWANLoadResult& result, size_t rule_limit) {
+    return TextReader(text, rule_limit).read(mode_master, list, result);
 }
 
 } // namespace tessera

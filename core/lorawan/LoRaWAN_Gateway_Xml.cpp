@@ -142,9 +142,9 @@ void count_beyond_the_model(pugi::xml_node devices, bool mode_master, LoRaWANLoa
         result.devices_not_loaded = std::max(0, result.devices_in_file - device_limit);
 }
 
-// The whole file into `text`; false when it is missing or cannot be read, which the document reader then
-// reports as it always does.
-bool read_text(const std::filesystem::path& file, LoRaWANOpenedDevices::Text& text) {
+} // namespace
+
+bool read_lorawan_gateway_bytes(const std::filesystem::path& file, LoRaWANOpenedDevices::Text& text) {
     if (!regular_file_or_missing(file))
         return false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
@@ -156,6 +156,8 @@ bool read_text(const std::filesystem::path& file, LoRaWANOpenedDevices::Text& te
     text.bytes[text.size] = '\0';
     return static_cast<bool>(in.read(text.bytes.get(), size));
 }
+
+namespace {
 
 LoRaWANLoadResult fresh_result(bool mode_master) {
     LoRaWANLoadResult result;
@@ -181,7 +183,8 @@ void load(const std::filesystem::path& file, bool mode_master, LoRaWANDeviceList
     };
     try {
         LoRaWANOpenedDevices::Text text;
-        if (read_text(file, text) && read_lorawan_gateway_text(text.view(), mode_master, list, result)) {
+        if (read_lorawan_gateway_bytes(file, text) &&
+            read_lorawan_gateway_text(text.view(), mode_master, list, result)) {
             give_end_node_eui(mode_master, list);
             if (opened != nullptr)
                 opened->keep_text(std::move(text), mode_master);

@@ -369,3 +369,86 @@ TEST(LoRaWAN_Area, DisabledDevicesAndRulesAreNotChecked) {
     EXPECT_EQ(r.infos.Num_Devices, 1u);
     EXPECT_EQ(r.infos.Num_Rules, 0u);
 }
+
+namespace {
+
+// Elements with every attribute in the order the program writes them: such a file is read without a document.
+std::string written_device(const std::string& enable, const std::string& name, const std::string& uplinks,
+                           const std::string& downlinks = "", const std::string& options = "") {
+    return "<LoRaWAN_Device Enable=\"" + enable +
+           R"(" DeviceEUI="0004A30B001C0530" JoinEUI=' 70b3d57ed0000001 ' DeviceName=")" + name +
+           R"(" ActivationMethod=" over-the-air activation [otaa] " NetworkSessionKey="" ApplicationSessionKey="")"
+           R"( ApplicationKey="00112233445566778899AABBCCDDEEFF" DeviceAddress="26011BDA" )" +
+           (options.empty() ? R"(Class="C" DiagTimeOut="4294967295" RX2_Datarate="SF10BW125")" : options) +
+           R"( Mnemonic="m">)"
+           "\n  <LoRaWAN_Rules><LoRaWAN_UpLink_Rules>" +
+           uplinks + "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>" + downlinks +
+           "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>";
+}
+
+std::string written_uplink(const std::string& enable, const std::string& hex, const std::string& value,
+                           const std::string& start_bit = "2") {
+    return "<Rule Enable=\"" + enable + R"(" Port="7" StartTest="1" LenTest="" HexTest=")" + hex + "\" ValueTest=\"" +
+           value + "\" StartBit=\"" + start_bit + R"(" NumberBits="4" PositionBit="5" Mnemonic="up &amp; down"/>)";
+}
+
+std::string written_downlink(const std::string& enable, const std::string& on_change) {
+    return "<Rule Enable=\"" + enable + R"(" Port="8" StartBit="1" NumberBits="2" OnChange=")" + on_change +
+           R"(" OnCommand=" y" OnTimer="n" Time="1000" PositionBit="3" Mnemonic=""></Rule>)";
+}
+
+} // namespace
+
+// The same file read through a document (a declaration in front is all it takes) must compile to the same bytes
+// or stop with the same message.
+TEST(LoRaWAN_Area, TheWrittenShapeCompilesAsThroughADocument) {
+    std::string many;
+    for (int i = 0; i < 1100; ++i) // more than a rule table holds
+        many += written_uplink("Y", "N", std::to_string(i));
+    const std::string mixed =
+        written_device("Y", "A &amp; B &lt;1&gt; &quot;x&quot; &apos;'",
+                       written_uplink(" y ", "y", " 0a1B ") + "\n<!-- a note -->\t" + written_uplink("N", "Y", "zz") +
+                           written_uplink("Y", "N", "abc&gt;"),
+                       written_downlink("Y", "Y") + written_downlink(" n", "N")) +
+        written_device("y", "skipped in gateway mode", written_uplink("Y", "N", "")) +
+        written_device("Y", "Third", "", "", R"(Class="A" DiagTimeOut="60" RX2_Datarate="SF12BW125")");
+    TLoRaWAN_ParGen end_node = Default_LoRaWAN_ParGen();
+    end_node.ModeMaster = false;
+    struct Case {
+        const char* name;
+        std::string devices;
+        TLoRaWAN_ParGen pg;
+    } cases[] = {
+        {"mixed values", mixed, Default_LoRaWAN_ParGen()},
+        {"end node", written_device("N", "Node", written_uplink("Y", "Y", "01"), written_downlink("Y", "N")), end_node},
+        {"end node with more devices", mixed, end_node},
+        {"rules beyond a table", written_device("Y", "Many", many, ""), Default_LoRaWAN_ParGen()},
+        {"bad number", written_device("Y", "D", "") + written_device("Y", "E", written_uplink("Y", "N", "", "x")),
+         Default_LoRaWAN_ParGen()},
+        {"no devices", "", Default_LoRaWAN_ParGen()},
+    };
+    TempDir dir("written_shape");
+    const std::filesystem::path file = dir / "LoRaWAN_Gateway.xml";
+    const auto compile = [&](const std::string& text, const TLoRaWAN_ParGen& pg) {
+        compiler_test::write_text(file, text);
+        try {
+            TLoRaWAN_Infos infos;
+            infos.Freq_SubBand = 1;
+            std::vector<std::string> conf;
+            Read_LoRaWAN_Gateway(file, 0x87000, pg, infos, conf);
+            std::vector<uint8_t> bytes(LoRaWAN_Area_Size(infos, conf));
+            Store_LoRaWAN_Area(infos, conf, 0, bytes);
+            return std::string(bytes.begin(), bytes.end());
+        } catch (const Error& e) {
+            return std::string("stopped: ") + e.what();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "<LoRaWAN_Gateway>\n<LoRaWAN_Devices_List>" + c.devices +
+                                 "</LoRaWAN_Devices_List></LoRaWAN_Gateway><!--SW_VERSION = 1.000-->\n";
+        const std::string direct = compile(text, c.pg);
+        EXPECT_EQ(direct, compile("<?xml version=\"1.0\"?>" + text, c.pg));
+        EXPECT_EQ(direct.starts_with("stopped: "), std::string(c.name) == "bad number") << direct;
+    }
+}
