@@ -53,8 +53,7 @@ QPushButton* make_glyph_button(QWidget* parent, const char* object_name, Glyph g
 
 } // namespace
 
-TFTesseraFirmWare::TFTesseraFirmWare(GuiContext& ctx, Windows windows, QWidget* parent)
-    : QWidget(parent), ctx_(ctx) {
+TFTesseraFirmWare::TFTesseraFirmWare(GuiContext& ctx, Windows windows, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName("TFTesseraFirmWare");
     FormCreate();
     if (windows == Windows::Now)
