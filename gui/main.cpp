@@ -1,6 +1,4 @@
 #include <QDir>
-#include <QEvent>
-#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -15,22 +13,6 @@
 #include "gui/shell/TFTesseraFirmWare.h"
 
 namespace {
-
-// Closes a window once it has been painted for the first time.
-class CloseWhenShown : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            auto* window = static_cast<QWidget*>(watched);
-            QTimer::singleShot(0, window, &QWidget::close);
-        }
-        return false;
-    }
-};
 
 // The workspace could not be used: there is no language yet, so the built-in texts say why.
 int refuse_start(int index, const QString& detail) {
@@ -76,9 +58,9 @@ int main(int argc, char** argv) {
     tessera::gui::centre_on_screen(&main_window);
     // Reading the icon loads every image reader; the window is shown first and gets it a moment later.
     tessera::gui::after_first_paint(&main_window, tessera::gui::set_program_icon);
-    CloseWhenShown closer;
+    // Hooked last, so it comes first: the window closes before the work deferred to its first paint.
     if (parsed.quit_after_show)
-        main_window.installEventFilter(&closer);
+        tessera::gui::after_first_paint(&main_window, [&main_window] { main_window.close(); });
     main_window.show();
     return app.exec();
 }

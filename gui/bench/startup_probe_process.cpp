@@ -2,31 +2,12 @@
 // like main.cpp; bench/startup_vs_minimal.sh times it beside minimal_window_process under the same X server.
 // The workspace is TESSERA_BENCH_WORKSPACE, or a fresh temporary folder.
 #include <QApplication>
-#include <QEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "gui/common/ErrorReport.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/WindowParts.h"
 #include "gui/shell/TFTesseraFirmWare.h"
-
-namespace {
-
-// Closes the window once its first paint is done, the moment a user sees it, which ends the program as
-// closing the main window does.
-class CloseAtFirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, static_cast<QWidget*>(watched), &QWidget::close);
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     tessera::gui::TesseraApplication app(argc, argv);
@@ -39,8 +20,8 @@ int main(int argc, char** argv) {
     tessera::gui::TFTesseraFirmWare main_window(ctx, tessera::gui::TFTesseraFirmWare::Windows::After_First_Paint);
     tessera::gui::centre_on_screen(&main_window);
     tessera::gui::after_first_paint(&main_window, tessera::gui::set_program_icon);
-    CloseAtFirstPaint closer;
-    main_window.installEventFilter(&closer);
+    // Closed at its first paint, the moment a user sees it, which ends the program as closing it does.
+    tessera::gui::after_first_paint(&main_window, [&main_window] { main_window.close(); });
     main_window.show();
     return app.exec();
 }
