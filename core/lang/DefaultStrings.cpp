@@ -566,6 +566,15 @@ constexpr DefaultString Defaults[] = {
            "Save anyway?"},
     {5526, "DownLink rule %d follows a rule without Port: it and the rules after it will not be saved. "
            "Save anyway?"},
+    // Rules of one device copied to the selected devices, and rule profiles
+    {5527, "Apply Rules of Device…"},
+    {5528, "Save Rules as Profile…"},
+    {5529, "Apply Profile…"},
+    {5530, "Rules for the Selected Devices"},
+    {5531, "Rules of device"},
+    {5532, "Each block after the last used byte"},
+    {5533, "Blocks from Position Byte"},
+    {5534, "Stride (bytes)"},
     // Title of the rules area naming the selected device: its row, and its name where it has one
     {5535, "Rules of device %d – %d"},
     {5536, "Rules of device %d"},
@@ -587,6 +596,19 @@ constexpr DefaultString Defaults[] = {
     {5570, "Warning!! Bank 2 would take %s bytes, more than the %s it holds: the configuration cannot be compiled"},
     {5571, "Bank 2: %s of %s bytes (%s %)"},
     {5572, "Memory the configuration takes in the converter's bank 2, with the tables as they are now"},
+    // Placing copied rules: preview, refusals and the profile file
+    {5573, "Keep the devices' rules and add the copies after them"},
+    {5574, "Bytes %d to %d, rules: %d"},
+    {5575, "Device %d: the block of %d bytes from Position Byte %d runs past the end of the memory (%d bytes)"},
+    {5576, "Device %d, UpLink Rule %d: Position Byte %d to %d is also written by Device %d, UpLink Rule %d"},
+    {5577, "Device %d would hold %d rules in one list, more than the %d a table holds"},
+    {5578, "UpLink Rule %d of the copied rules has no Position Byte and Number Bytes that can be moved"},
+    {5579, "DownLink Rule %d of the copied rules has no Position Byte and Number Bytes that can be moved"},
+    {5580, "There are no rules to copy"},
+    {5581, "Column link: \"%s\" is neither uplink nor downlink"},
+    {5582, "Nothing changes: %s"},
+    {5583, "Device %d is the device the rules are copied from"},
+    {5584, "Profile %s"},
     // LoRaWAN_Gateway.xml exists as something other than a regular file; followed by the reason naming the file
     {5585, "The LoRaWAN devices cannot be loaded from the file, and OK will not replace it: %s"},
 };
