@@ -1,144 +1,126 @@
 #include "core/memory/RulePlacement.h"
 
 #include "core/common/Text.h"
-#include "core/common/WholeNumber.h"
 #include "core/lorawan/LoRaWAN_Check.h"
+#include "core/memory/MemoryMap.h"
+#include "core/memory/MemorySpan.h"
+#include "core/s7/S7Rules.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 namespace tessera {
 namespace {
 
-constexpr int Memory_Size = 1536; // bytes of the converter's internal data memory
-
-std::string num(int64_t value) {
-    return std::to_string(value);
-}
+constexpr size_t Up = 0;
+constexpr size_t Down = 1;
 
 TableMessage refusal(int message, std::initializer_list<int64_t> args) {
     TableMessage m{message, {}};
     for (const int64_t a : args)
-        m.args.push_back(num(a));
+        m.args.push_back(std::to_string(a));
     return m;
 }
 
-// The lowest and highest byte the readable rules of a list take.
-struct Extent {
-    int first = Memory_Size;
-    int last = -1;
+std::optional<WriterSpan> span_of(const TRuleLoRa& rule) {
+    return lorawan_rule_span(rule, 0);
+}
 
-    bool empty() const { return last < first; }
-    int length() const { return last - first + 1; }
-    void add(const ByteSpan& s) {
-        first = std::min(first, s.first);
-        last = std::max(last, s.last);
+// The lowest byte and the end of the bytes the rules of a list take.
+struct Extent {
+    int first = LoRaWAN_Memory_Size;
+    int end = 0;
+
+    bool empty() const { return end <= first; }
+    int length() const { return end - first; }
+    void add(int from, int to) {
+        first = std::min(first, from);
+        end = std::max(end, to);
     }
 };
 
-// The extent of `rules`; the first enabled rule that cannot be read gives its refusal instead.
+// The extent of `rules`; the first enabled rule that takes no bytes gives its refusal instead, since it cannot be
+// moved (a disabled one is copied as it is).
 std::optional<TableMessage> extent_of(const std::vector<TRuleLoRa>& rules, int unreadable, Extent& extent) {
     for (size_t k = 0; k < rules.size(); ++k) {
-        if (const auto span = rule_bytes(rules[k]))
-            extent.add(*span);
+        if (const auto span = span_of(rules[k]))
+            extent.add(span->first_byte(), span->end_byte());
         else if (rules[k].FEnable)
             return refusal(unreadable, {static_cast<int64_t>(k) + 1});
     }
     return std::nullopt;
 }
 
-// The devices the file save writes: those before the first empty (trimmed) Device EUI.
-int saved_devices(const LoRaWANDeviceList& list) {
-    int n = 0;
-    while (n < LoRaWANDeviceList::Size && !trim_view(list[n].FDeviceEUI).empty())
-        ++n;
-    return n;
-}
-
-// Bytes taken, and the last byte taken by each kind of rule.
-struct Occupancy {
-    std::vector<bool> taken = std::vector<bool>(Memory_Size);
-    std::array<int, 2> last_used{-1, -1}; // uplink, downlink
-
-    void take(int first, int last) {
-        for (int b = first; b <= last; ++b)
-            taken[static_cast<size_t>(b)] = true;
-    }
-    void add(const std::vector<TRuleLoRa>& rules, int kind) {
-        for (const TRuleLoRa& r : rules)
-            if (const auto span = rule_bytes(r)) {
-                take(span->first, span->last);
-                last_used[static_cast<size_t>(kind)] = std::max(last_used[static_cast<size_t>(kind)], span->last);
-            }
-    }
-    int last_any() const { return std::max(last_used[0], last_used[1]); }
-    // The first place of `length` free bytes from `from`; past the end when none is left.
-    int first_free(int from, int length) const {
-        int p = from;
-        while (p + length <= Memory_Size) {
-            int clash = -1;
-            for (int b = p; b < p + length; ++b)
-                if (taken[static_cast<size_t>(b)])
-                    clash = b;
-            if (clash < 0)
-                return p;
-            p = clash + 1;
-        }
-        return p;
-    }
-};
-
 std::vector<TRuleLoRa> shifted(const std::vector<TRuleLoRa>& rules, int shift) {
     std::vector<TRuleLoRa> out = rules;
     for (TRuleLoRa& r : out)
-        if (const auto span = rule_bytes(r))
-            r.FPosBit = num(span->first + shift);
+        if (const auto span = span_of(r))
+            r.FPosBit = std::to_string(span->first_byte() + shift);
     return out;
 }
 
-// An uplink writer of a memory byte, as the overlap warning of the field checks sees it.
-struct Writer {
-    int device = 0; // from 1; 0: none
-    int rule = 0;
-};
+const Memory& lorawan_memory(const MemoryMap& map) {
+    return map.memory(MemoryKind::LoRaWAN);
+}
 
-// Each byte remembers its first writer and the first writer of another device, so that a rule finds a writer of
-// another device whatever its own device wrote before.
-class UplinkWriters {
+MemoryMap map_of(const LoRaWANDeviceList& list) {
+    static const auto no_s7 = std::make_unique<S7Tables>();
+    return build_memory_map(list, true, *no_s7, "");
+}
+
+// The list with every device and rule enabled: their bytes are not free, so that enabling one later overlaps
+// nothing.
+std::unique_ptr<LoRaWANDeviceList> all_enabled(const LoRaWANDeviceList& list) {
+    auto copy = std::make_unique<LoRaWANDeviceList>(list);
+    for (TDeviceLoRa& d : copy->devices()) {
+        d.FEnable = true;
+        for (auto* rules : {&d.UpLinkRules, &d.DownLinkRules})
+            for (TRuleLoRa& r : *rules)
+                r.FEnable = true;
+    }
+    return copy;
+}
+
+// The free ranges of the memory map, less the blocks placed so far, and the last byte rules of each kind use.
+class FreeSpace {
 public:
-    // The writer of another device than `device` of one of the bytes, or none.
-    Writer other_than(int device, const ByteSpan& span) const {
-        for (int b = span.first; b <= span.last; ++b) {
-            const auto& w = bytes_[static_cast<size_t>(b)];
-            for (const Writer& x : w)
-                if (x.device != 0 && x.device != device)
-                    return x;
-        }
-        return {};
-    }
-    void add(const Writer& self, const ByteSpan& span) {
-        for (int b = span.first; b <= span.last; ++b) {
-            auto& w = bytes_[static_cast<size_t>(b)];
-            if (w[0].device == 0)
-                w[0] = self;
-            else if (w[1].device == 0 && w[0].device != self.device)
-                w[1] = self;
+    explicit FreeSpace(const Memory& memory) : free_(memory.free) {
+        for (const MemoryRange& r : memory.ranges) {
+            int& last = last_used[r.owner.table == OwnerTable::Uplink ? Up : Down];
+            last = std::max(last, r.end() - 1);
         }
     }
+    int last_any() const { return std::max(last_used[Up], last_used[Down]); }
+    // The first place of `length` free bytes from `from`; -1 when none is left.
+    int find(int from, int length) const {
+        for (const FreeRange& f : free_) {
+            const int start = std::max(f.start, from);
+            if (start + length <= f.start + f.length)
+                return start;
+        }
+        return -1;
+    }
+    void take(int first, int end, size_t kind) {
+        std::vector<FreeRange> rest;
+        for (const FreeRange& f : free_) {
+            if (f.start < first)
+                rest.push_back({f.start, std::min(f.length, first - f.start)});
+            if (f.start + f.length > end) {
+                const int start = std::max(f.start, end);
+                rest.push_back({start, f.start + f.length - start});
+            }
+        }
+        free_ = std::move(rest);
+        last_used[kind] = std::max(last_used[kind], end - 1);
+    }
+
+    std::array<int, 2> last_used{-1, -1};
 
 private:
-    std::vector<std::array<Writer, 2>> bytes_ = std::vector<std::array<Writer, 2>>(Memory_Size);
+    std::vector<FreeRange> free_;
 };
-
-void add_writers(UplinkWriters& writers, const TDeviceLoRa& device, int number, size_t rules) {
-    if (!device.FEnable)
-        return;
-    for (size_t k = 0; k < rules; ++k)
-        if (const TRuleLoRa& r = device.UpLinkRules[k]; r.FEnable)
-            if (const auto span = rule_bytes(r))
-                writers.add({number, static_cast<int>(k) + 1}, *span);
-}
 
 std::optional<TableMessage> as_message(const std::optional<LoRaWANFailure>& failure) {
     if (!failure)
@@ -163,22 +145,36 @@ std::optional<TableMessage> check_copies(const std::vector<TRuleLoRa>& rules, si
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<ByteSpan> rule_bytes(const TRuleLoRa& rule) {
-    const int32_t position = read_whole_number(rule.FPosBit, -1);
-    const int32_t count = read_whole_number(rule.FNumBits, -1);
-    if (position < 0 || count < 1 || int64_t{position} + count > Memory_Size)
-        return std::nullopt;
-    return ByteSpan{position, position + count - 1};
+// The first overlap of the memory map in which a copied uplink rule takes part, named by the copy and a writer of
+// another device. `first_copy[d]` is the number of the first copied uplink rule of device d (from 1), 0 when none.
+std::optional<TableMessage> collision(const Memory& memory, const std::vector<int>& first_copy) {
+    const auto copied = [&](const MemoryRange& r) {
+        const int first = first_copy[static_cast<size_t>(r.owner.device - 1)];
+        return r.owner.table == OwnerTable::Uplink && first > 0 && r.owner.rule >= first;
+    };
+    for (const MemoryOverlap& o : memory.overlaps)
+        for (const int i : o.ranges) {
+            const MemoryRange& self = memory.ranges[static_cast<size_t>(i)];
+            if (!copied(self))
+                continue;
+            for (const int j : o.ranges) {
+                const MemoryRange& other = memory.ranges[static_cast<size_t>(j)];
+                if (other.owner.device != self.owner.device)
+                    return refusal(Msg_Place_Collision, {self.owner.device, self.owner.rule, self.start,
+                                                         self.end() - 1, other.owner.device, other.owner.rule});
+            }
+        }
+    return std::nullopt;
 }
+
+} // namespace
 
 RuleSet relative_rules(const TDeviceLoRa& device) {
     Extent all;
     for (const auto* rules : {&device.UpLinkRules, &device.DownLinkRules})
         for (const TRuleLoRa& r : *rules)
-            if (const auto span = rule_bytes(r))
-                all.add(*span);
+            if (const auto span = span_of(r))
+                all.add(span->first_byte(), span->end_byte());
     const int shift = all.empty() ? 0 : -all.first;
     return {shifted(device.UpLinkRules, shift), shifted(device.DownLinkRules, shift)};
 }
@@ -193,104 +189,78 @@ Placement place_rules(const LoRaWANDeviceList& list, const RuleSet& rules, std::
     };
     if (rules.empty())
         return refuse({Msg_Place_No_Rules, {}});
-    std::array<Extent, 2> extent; // uplink, downlink
-    if (auto m = extent_of(rules.uplink, Msg_Place_Unreadable_Up, extent[0]))
+    std::array<Extent, 2> extent;
+    if (auto m = extent_of(rules.uplink, Msg_Place_Unreadable_Up, extent[Up]))
         return refuse(*m);
-    if (auto m = extent_of(rules.downlink, Msg_Place_Unreadable_Down, extent[1]))
+    if (auto m = extent_of(rules.downlink, Msg_Place_Unreadable_Down, extent[Down]))
         return refuse(*m);
-    Extent all = extent[0];
-    if (!extent[1].empty())
-        all.add({extent[1].first, extent[1].last});
-
-    std::vector<bool> is_target(LoRaWANDeviceList::Size);
-    for (const int t : targets) {
+    Extent all = extent[Up];
+    if (!extent[Down].empty())
+        all.add(extent[Down].first, extent[Down].end);
+    for (const int t : targets)
         if (t == source)
             return refuse(refusal(Msg_Place_Source_Target, {int64_t{t} + 1}));
-        is_target.at(static_cast<size_t>(t)) = true;
-    }
-    // What stays in the memory: every saved device's rules but those the copies replace.
-    const int saved = saved_devices(list);
-    Occupancy occupied;
-    for (int i = 0; i < saved; ++i)
-        if (options.keep || !is_target[static_cast<size_t>(i)]) {
-            occupied.add(list[i].UpLinkRules, 0);
-            occupied.add(list[i].DownLinkRules, 1);
+
+    // The memory as it stays: the targets' rules gone unless they are kept.
+    auto result = std::make_unique<LoRaWANDeviceList>(list);
+    if (!options.keep)
+        for (const int t : targets) {
+            (*result)[t].UpLinkRules.clear();
+            (*result)[t].DownLinkRules.clear();
         }
+    FreeSpace space(lorawan_memory(map_of(*all_enabled(*result))));
 
     const std::array<const std::vector<TRuleLoRa>*, 2> kinds{&rules.uplink, &rules.downlink};
     const bool fixed = options.start || options.stride;
-    const int start = options.start.value_or(occupied.last_any() + 1);
+    const int start = options.start.value_or(space.last_any() + 1);
     const int stride = options.stride.value_or(all.empty() ? 0 : all.length());
+    std::vector<int> first_copy(LoRaWANDeviceList::Size);
     for (size_t k = 0; k < targets.size(); ++k) {
         const int device = targets[k];
+        TDeviceLoRa& target = (*result)[device];
         DeviceBlock block{device, {}, {}, {}, {}};
-        std::array<LinkBlock*, 2> blocks{&block.uplink, &block.downlink};
-        std::array<std::vector<TRuleLoRa>, 2> copies;
-        for (size_t kind = 0; kind < 2; ++kind) {
+        const std::array<LinkBlock*, 2> blocks{&block.uplink, &block.downlink};
+        const std::array<std::vector<TRuleLoRa>*, 2> lists{&target.UpLinkRules, &target.DownLinkRules};
+        std::array<size_t, 2> kept{lists[Up]->size(), lists[Down]->size()};
+        for (const size_t kind : {Up, Down}) {
             const Extent& e = extent[kind];
+            const int count = static_cast<int>(kinds[kind]->size());
             int shift = 0;
-            if (fixed) {
+            if (fixed && !all.empty()) {
                 const int64_t first = start + static_cast<int64_t>(k) * stride;
-                if (!all.empty() && (first < 0 || first + all.length() > Memory_Size))
-                    return refuse(refusal(Msg_Place_Past_End, {int64_t{device} + 1, all.length(), first, Memory_Size}));
-                shift = all.empty() ? 0 : static_cast<int>(first) - all.first;
-            } else if (!e.empty()) {
-                const int first = occupied.first_free(occupied.last_used[kind] + 1, e.length());
-                if (first + e.length() > Memory_Size)
-                    return refuse(refusal(Msg_Place_Past_End, {int64_t{device} + 1, e.length(),
-                                                               occupied.last_used[kind] + 1, Memory_Size}));
+                if (first < 0 || first + all.length() > LoRaWAN_Memory_Size)
+                    return refuse(refusal(Msg_Place_Past_End,
+                                          {int64_t{device} + 1, all.length(), first, LoRaWAN_Memory_Size}));
+                shift = static_cast<int>(first) - all.first;
+            } else if (!fixed && !e.empty()) {
+                const int from = space.last_used[kind] + 1;
+                const int first = space.find(from, e.length());
+                if (first < 0)
+                    return refuse(
+                        refusal(Msg_Place_Past_End, {int64_t{device} + 1, e.length(), from, LoRaWAN_Memory_Size}));
+                space.take(first, first + e.length(), kind);
                 shift = first - e.first;
             }
-            if (!e.empty()) {
-                *blocks[kind] = {e.first + shift, e.last + shift, static_cast<int>(kinds[kind]->size())};
-                if (!fixed) {
-                    occupied.take(blocks[kind]->first, blocks[kind]->last);
-                    occupied.last_used[kind] = std::max(occupied.last_used[kind], blocks[kind]->last);
-                }
-            } else {
-                // Only rules that take no readable bytes: no block.
-                *blocks[kind] = {0, -1, static_cast<int>(kinds[kind]->size())};
-            }
-            copies[kind] = shifted(*kinds[kind], shift);
-        }
-        const TDeviceLoRa& target = list[device];
-        block.uplink_rules = options.keep ? target.UpLinkRules : std::vector<TRuleLoRa>{};
-        block.downlink_rules = options.keep ? target.DownLinkRules : std::vector<TRuleLoRa>{};
-        block.uplink_rules.insert(block.uplink_rules.end(), copies[0].begin(), copies[0].end());
-        block.downlink_rules.insert(block.downlink_rules.end(), copies[1].begin(), copies[1].end());
-        for (const auto* list_after : {&block.uplink_rules, &block.downlink_rules})
-            if (list_after->size() > static_cast<size_t>(TDeviceLoRa::Max_Rules))
+            // Rules that take no bytes have no block.
+            *blocks[kind] = e.empty() ? LinkBlock{0, -1, count} : LinkBlock{e.first + shift, e.end - 1 + shift, count};
+            const std::vector<TRuleLoRa> copies = shifted(*kinds[kind], shift);
+            lists[kind]->insert(lists[kind]->end(), copies.begin(), copies.end());
+            if (lists[kind]->size() > static_cast<size_t>(TDeviceLoRa::Max_Rules))
                 return refuse(refusal(Msg_Place_Rule_Limit, {int64_t{device} + 1,
-                                                             static_cast<int64_t>(list_after->size()),
+                                                             static_cast<int64_t>(lists[kind]->size()),
                                                              TDeviceLoRa::Max_Rules}));
-        // The copies pass the check OK makes, under the numbers they get in their device.
-        if (auto m = check_copies(block.uplink_rules, copies[0].size(), true, device + 1))
-            return refuse(*m);
-        if (auto m = check_copies(block.downlink_rules, copies[1].size(), false, device + 1))
-            return refuse(*m);
+            // The copies pass the check OK makes, under the numbers they get in their device.
+            if (auto m = check_copies(*lists[kind], copies.size(), kind == Up, device + 1))
+                return refuse(*m);
+        }
+        if (!rules.uplink.empty())
+            first_copy[static_cast<size_t>(device)] = static_cast<int>(kept[Up]) + 1;
+        block.uplink_rules = target.UpLinkRules;
+        block.downlink_rules = target.DownLinkRules;
         out.devices.push_back(std::move(block));
     }
-
-    // Overlaps between uplink writers of different devices, as the field checks warn of them.
-    UplinkWriters writers;
-    for (int i = 0; i < saved; ++i)
-        add_writers(writers, list[i], i + 1, is_target[static_cast<size_t>(i)] && !options.keep ? 0 : list[i].UpLinkRules.size());
-    for (const DeviceBlock& b : out.devices) {
-        if (!list[b.device].FEnable)
-            continue;
-        const size_t kept = options.keep ? list[b.device].UpLinkRules.size() : 0;
-        for (size_t r = kept; r < b.uplink_rules.size(); ++r) {
-            const TRuleLoRa& rule = b.uplink_rules[r];
-            const auto span = rule.FEnable ? rule_bytes(rule) : std::nullopt;
-            if (!span)
-                continue;
-            const Writer self{b.device + 1, static_cast<int>(r) + 1};
-            if (const Writer other = writers.other_than(self.device, *span); other.device != 0)
-                return refuse(refusal(Msg_Place_Collision,
-                                      {self.device, self.rule, span->first, span->last, other.device, other.rule}));
-            writers.add(self, *span);
-        }
-    }
+    if (auto m = collision(lorawan_memory(map_of(*result)), first_copy))
+        return refuse(*m);
     return out;
 }
 

@@ -27,15 +27,6 @@ struct RuleSet {
     bool operator==(const RuleSet&) const = default;
 };
 
-// The bytes `rule` takes in the internal memory: Position Byte and Number Bytes as the check reads them, or
-// nothing when they are not numbers that fit the memory.
-struct ByteSpan {
-    int first = 0;
-    int last = 0; // inclusive
-    bool operator==(const ByteSpan&) const = default;
-};
-std::optional<ByteSpan> rule_bytes(const TRuleLoRa& rule);
-
 // The rules of `device`, with every readable Position Byte made relative to the lowest byte any of them takes,
 // uplink and downlink together (the rules keep their layout; a rule that cannot be read stays as it is).
 RuleSet relative_rules(const TDeviceLoRa& device);
@@ -78,12 +69,11 @@ struct Placement {
 };
 
 // Places `rules` on each device of `targets` (list indexes, in the order given; `source`, the index of the device
-// the rules come from or -1, may not be among them). Free bytes are those no rule of a device up to the end of the
-// saved list takes (disabled rules and devices included, so that enabling one later overlaps nothing), apart from
-// the rules a copy replaces. The whole copy is refused when a block runs past the end of the memory, when an
-// enabled uplink rule of a copy writes bytes that an enabled uplink rule of another enabled device writes (the
-// overlap of the field checks), when a list would exceed the rules a table holds, or when a copied rule fails
-// the check OK makes.
+// the rules come from or -1, may not be among them), in gateway mode. Free bytes are those of the memory map with
+// every device and rule enabled (so that enabling one later overlaps nothing), once the rules a copy replaces are
+// gone. The whole copy is refused when a block runs past the end of the memory, when a copy makes an overlap of
+// the memory map (an enabled uplink rule writing bytes that one of another device writes, as the field checks
+// warn), when a list would exceed the rules a table holds, or when a copied rule fails the check OK makes.
 Placement place_rules(const LoRaWANDeviceList& list, const RuleSet& rules, std::span<const int> targets,
                       const PlacementOptions& options, int source = -1);
 

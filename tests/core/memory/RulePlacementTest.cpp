@@ -141,7 +141,7 @@ TEST(RulePlacement, PlacesBlocksOrRefusesTheWholeCopy) {
          0, {1, 2}, {292, 8, false}, {{2, 292, 299, -1, -1}, {3, 300, 307, -1, -1}}, {}},
         {"copies that overlap each other",
          {{{{0, 8}}, {}}, {}, {}},
-         0, {1, 2}, {100, 4, false}, {}, TableMessage{Msg_Place_Collision, {"3", "1", "104", "111", "2", "1"}}},
+         0, {1, 2}, {100, 4, false}, {}, TableMessage{Msg_Place_Collision, {"2", "1", "100", "107", "3", "1"}}},
         {"downlinks reading the same bytes are no collision",
          {{{}, {{0, 8}}}, {}, {}},
          0, {1, 2}, {0, 0, false}, {{2, -1, -1, 0, 7}, {3, -1, -1, 0, 7}}, {}},
