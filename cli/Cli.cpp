@@ -34,6 +34,12 @@ constexpr Command Commands[] = {
      "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
      "                                           add (or replace) a table's rows from CSV",
      cmd_import},
+    {"rules",
+     "rules copy PROJECT_DIR --from DEV_EUI --to DEV_EUI...|--all [--start POS] [--stride N] [--keep]\n"
+     "  rules apply PROJECT_DIR PROFILE.csv --to DEV_EUI...|--all [--start POS] [--stride N] [--keep]\n"
+     "                                           copy a device's or a profile's rules to devices, each at its own\n"
+     "                                           block of the memory (--keep: add to their rules)",
+     cmd_rules},
 };
 
 void print_help(std::ostream& out) {
