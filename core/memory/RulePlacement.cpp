@@ -179,6 +179,15 @@ RuleSet relative_rules(const TDeviceLoRa& device) {
     return {shifted(device.UpLinkRules, shift), shifted(device.DownLinkRules, shift)};
 }
 
+int rules_span(const RuleSet& rules) {
+    Extent all;
+    for (const auto* list : {&rules.uplink, &rules.downlink})
+        for (const TRuleLoRa& r : *list)
+            if (const auto span = span_of(r))
+                all.add(span->first_byte(), span->end_byte());
+    return all.empty() ? 0 : all.length();
+}
+
 Placement place_rules(const LoRaWANDeviceList& list, const RuleSet& rules, std::span<const int> targets,
                       const PlacementOptions& options, int source) {
     Placement out;

@@ -31,6 +31,10 @@ struct RuleSet {
 // uplink and downlink together (the rules keep their layout; a rule that cannot be read stays as it is).
 RuleSet relative_rules(const TDeviceLoRa& device);
 
+// The bytes from the lowest to the highest byte the rules take, uplink and downlink together; 0 when they take
+// none. The stride that puts the copies one after the other.
+int rules_span(const RuleSet& rules);
+
 // Where the copies go. Without a start, each device's uplink block and downlink block (the span from the lowest
 // to the highest byte of the copied rules of that kind) take the first free place after the last byte used by
 // rules of that kind, one device after the other. With a start, device k (counted from 0) has its rules moved
