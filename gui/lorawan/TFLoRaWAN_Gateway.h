@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/common/RowWarning.h"
+#include "core/editing/RowWarning.h"
 #include "core/common/RuleGrid.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lorawan/DeviceLoRa.h"
