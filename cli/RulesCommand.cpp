@@ -3,7 +3,7 @@
 #include "ProjectFiles.h"
 
 #include "core/common/AtomicFile.h"
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 #include "core/common/Error.h"
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 #include "core/common/Text.h"
 #include "gui/common/Accessibility.h"
 #include "gui/common/GuiContext.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "core/common/AtomicFile.h"
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 #include "core/common/Text.h"
 #include "core/memory/RuleProfile.h"
 #include "gui/common/FileDialog.h"
