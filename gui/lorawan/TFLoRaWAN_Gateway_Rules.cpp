@@ -32,6 +32,13 @@ constexpr int Txt_Filter_Semicolon = 1542; // then comma, then TAB
 constexpr int Txt_Refused_Line = 1552;
 constexpr char Delimiters[] = {';', ',', '\t'};
 
+QStringList csv_filters(const GuiContext& ctx) {
+    QStringList filters;
+    for (int i = 0; i < 3; ++i)
+        filters << ctx.text(Txt_Filter_Semicolon + i);
+    return filters;
+}
+
 bool has_rules(const TDeviceLoRa& d) {
     return !d.UpLinkRules.empty() || !d.DownLinkRules.empty();
 }
@@ -95,11 +102,8 @@ void TFLoRaWAN_Gateway::Apply_Device_Rules(const QList<int>& rows) {
 
 void TFLoRaWAN_Gateway::Apply_Profile(const QList<int>& rows) {
     take_all_into_list();
-    QStringList filters;
-    for (int i = 0; i < 3; ++i)
-        filters << ctx_.text(Txt_Filter_Semicolon + i);
-    const QString path =
-        FileDialog::open_file(this, ctx_.text(Txt_Apply_Profile), to_qstring(profiles_dir()), filters << "*");
+    const QString path = FileDialog::open_file(this, ctx_.text(Txt_Apply_Profile), to_qstring(profiles_dir()),
+                                               csv_filters(ctx_) << QStringLiteral("*"));
     if (path.isEmpty())
         return;
     ProfileRead read;
@@ -156,11 +160,8 @@ void TFLoRaWAN_Gateway::place_rules_on(const QList<int>& rows, std::vector<int> 
 void TFLoRaWAN_Gateway::Save_Rules_Profile(int row) {
     take_all_into_list();
     const TDeviceLoRa& device = DeviceList_[row - 1];
-    QStringList filters;
-    for (int i = 0; i < 3; ++i)
-        filters << ctx_.text(Txt_Filter_Semicolon + i);
     const FileDialog::Answer answer = FileDialog::save_file(
-        this, ctx_.text(Txt_Save_Profile), to_qstring(profiles_dir() / profile_file_name(device)), filters);
+        this, ctx_.text(Txt_Save_Profile), to_qstring(profiles_dir() / profile_file_name(device)), csv_filters(ctx_));
     if (answer.path.isEmpty())
         return;
     const int filter = std::clamp(answer.filter, 0, 2);
