@@ -76,6 +76,7 @@ RulePlacementDialog::RulePlacementDialog(GuiContext& ctx, const LoRaWANDeviceLis
     SE_Start = new QSpinBox(this);
     SE_Start->setObjectName("SE_Start");
     SE_Start->setRange(0, Memory_Last_Byte);
+    SE_Start->setAccessibleName(RB_From_Position->text());
     L_Stride = make_label(this, "L_Stride");
     L_Stride->setText(ctx.text(Txt_Stride));
     SE_Stride = new QSpinBox(this);
@@ -84,6 +85,10 @@ RulePlacementDialog::RulePlacementDialog(GuiContext& ctx, const LoRaWANDeviceLis
     L_Stride->setBuddy(SE_Stride);
     CB_Keep = new QCheckBox(ctx.text(Txt_Keep), this);
     CB_Keep->setObjectName("CB_Keep");
+    // Rules the devices already have are dropped only when the user asks for it.
+    CB_Keep->setChecked(std::any_of(targets_.begin(), targets_.end(), [this](int t) {
+        return !list_[t].UpLinkRules.empty() || !list_[t].DownLinkRules.empty();
+    }));
 
     SG_Preview = new QTableWidget(static_cast<int>(targets_.size()), std::size(Preview_Titles), this);
     SG_Preview->setObjectName("SG_Preview");

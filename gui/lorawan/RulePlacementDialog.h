@@ -22,7 +22,8 @@ namespace tessera::gui {
 struct GuiContext;
 
 // Where the copies of a device's rules, or of a profile's, go: the source, the placement and keep or replace,
-// with a preview of every target's blocks. Nothing changes until OK; OK is only offered while the copy fits.
+// with a preview of every target's blocks. Nothing changes until OK; OK is only offered while the copy fits. The
+// targets' rules are kept unless none has any or the user chooses to replace them.
 class RulePlacementDialog : public QDialog {
     Q_OBJECT
 public:

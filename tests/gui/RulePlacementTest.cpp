@@ -1,5 +1,6 @@
 // Copying a device's rules to the selected devices from the device table's menu, and rule profiles.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -182,6 +183,7 @@ TEST_F(RulePlacementTest, AProfileSavedFromADeviceIsAppliedFromAGivenStart) {
         RulePlacementDialog* d = placement_dialog();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->L_Source->text(), "Profile meter.csv");
+        EXPECT_FALSE(d->CB_Keep->isChecked());
         d->RB_From_Position->click();
         EXPECT_EQ(d->SE_Stride->value(), 102);
         d->SE_Start->setValue(1500);
@@ -199,6 +201,17 @@ TEST_F(RulePlacementTest, AProfileSavedFromADeviceIsAppliedFromAGivenStart) {
     EXPECT_EQ(positions(window->DeviceList()[6].DownLinkRules), std::vector<int>({600}));
     EXPECT_EQ(positions(window->DeviceList()[7].UpLinkRules), std::vector<int>({602, 606}));
     EXPECT_EQ(positions(window->DeviceList()[7].DownLinkRules), std::vector<int>({702}));
+
+    // Devices that have rules keep them unless the user chooses to replace them.
+    FileDialog::queue_answer(to_qstring(profiles / "meter.csv"));
+    test::when_modal([&] {
+        RulePlacementDialog* d = placement_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->CB_Keep->isChecked());
+        QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+    });
+    window->Apply_Profile({7});
+    EXPECT_EQ(positions(window->DeviceList()[6].UpLinkRules), std::vector<int>({500, 504}));
 }
 
 } // namespace tessera::gui
