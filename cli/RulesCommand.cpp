@@ -91,6 +91,22 @@ std::string block_text(const char* kind, const LinkBlock& b) {
     return text + std::to_string(b.rules) + (b.rules == 1 ? " rule" : " rules");
 }
 
+// A profile named on the command line; a bare name that is no file here is looked up in PROFILES of the
+// project's workspace (the folder holding its PROJECTS), where the desktop program keeps them.
+std::filesystem::path profile_file(const std::filesystem::path& project, const std::string& argument) {
+    const std::filesystem::path given(argument);
+    std::error_code ignored;
+    if (!std::filesystem::exists(given, ignored) && !given.has_parent_path()) {
+        const std::filesystem::path workspace = std::filesystem::absolute(project, ignored).lexically_normal();
+        const std::filesystem::path kept =
+            (workspace.has_filename() ? workspace : workspace.parent_path()).parent_path().parent_path() /
+            Profiles_Folder_Name / given;
+        if (std::filesystem::is_regular_file(kept, ignored))
+            return kept;
+    }
+    return existing_file(argument, "Profile");
+}
+
 } // namespace
 
 int cmd_rules(const Args& arguments, std::ostream& out, std::ostream& err) {
@@ -128,7 +144,7 @@ int cmd_rules(const Args& arguments, std::ostream& out, std::ostream& err) {
         source = device_index(*list, *args.value("--from"));
         rules = {(*list)[source].UpLinkRules, (*list)[source].DownLinkRules};
     } else {
-        const std::string profile = existing_file(operands[2], "Profile").string();
+        const std::string profile = profile_file(project, operands[2]).string();
         const CsvParse parse = parse_csv(read_file_bytes(profile));
         if (parse.error) {
             err << profile << ": " << format_message(english_strings(), *parse.error) << '\n';

@@ -75,13 +75,15 @@ protected:
 TEST_F(RulesCommand, AProfileAppliedTo200DevicesValidatesAndCompiles) {
     write_devices(project, 201);
     // As a spreadsheet saves it: commas, the table titles, a test in hex.
-    const fs::path profile = ws / "meter.csv";
+    // Kept where the desktop program keeps profiles, so its bare name finds it.
+    const fs::path profile = ws / "PROFILES" / "meter.csv";
+    fs::create_directories(profile.parent_path());
     write_file_atomically(profile, "Link,Enable,Port,Start Test,Len Test,Hex,Value Test,Start Byte,Number Bytes,"
                                    "On Change,On CMD,On Timer,Time (ms),Position Byte,Mnemonic\r\n"
                                    "uplink,Y,2,0,1,Y,01,1,4,,,,,0,energy\r\n"
                                    "uplink,Y,2,0,1,Y,02,1,2,,,,,4,power\r\n"
                                    "downlink,Y,3,,,,,0,1,N,N,Y,60000,6,relay\r\n");
-    Args args{"rules", "apply", project.string(), profile.string(), "--to"};
+    Args args{"rules", "apply", project.string(), "meter.csv", "--to"};
     for (int i = 2; i <= 201; ++i)
         args.push_back(eui(i));
     const Result applied = run(args);
