@@ -11,6 +11,9 @@
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "core/lorawan/LoRaWAN_ProjectFile.h"
 #include "core/lorawan/LoRaWAN_Warnings.h"
+#include "core/memory/MemoryMap.h"
+#include "core/memory/MemoryMapSvg.h"
+#include "core/memory/MemoryMapTexts.h"
 #include "core/report/BankFiles.h"
 #include "core/report/SiemensAddress.h"
 #include "core/s7/S7Check.h"
@@ -60,24 +63,14 @@ svg { max-width: 100%; height: auto; }
 @media print { h2 { page-break-after: avoid; } }
 )";
 
+// Blanks, TABs among them, are all alike to HTML; everything else is escaped as in XML, so that the page also
+// reads as XML.
 void escape_into(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        // A TAB in a data-rate text would vanish in a cell; a blank keeps the words apart.
-        case '\t': out += ' '; break;
-        default: out += c;
-        }
-    }
+    out += xml_escaped(text);
 }
 
 std::string escaped(std::string_view text) {
-    std::string out;
-    escape_into(out, text);
-    return out;
+    return xml_escaped(text);
 }
 
 // A cell of a table: its text escaped; `mono` for the hexadecimal values.
@@ -476,6 +469,22 @@ void ReportWriter::s7_rules(bool write) {
 }
 
 void ReportWriter::memory_map() {
+    heading(2, t(Txt_Report_Memory_Map), "memory");
+    const MemoryMap map = build_memory_map(*devices_, mode_master_, *s7_, par_gen_.LoRaWAN_Diagostic_Position);
+    if (options_.map_image_source.empty()) {
+        out_ += "<div class=\"map\">\n" + memory_map_svg(map, strings_) + "</div>\n";
+    } else {
+        // As wide as the page's text; the renderer scales the picture it is handed to that.
+        out_ += "<p><img src=\"" + escaped(options_.map_image_source) + "\" width=\"680\" alt=\"" +
+                escaped(t(Txt_Report_Memory_Map)) + "\"/></p>\n";
+    }
+    out_ += "<ul>\n";
+    for (const Memory& m : map.memories) {
+        out_ += "<li data-memory=\"" + std::string(memory_name(m.kind)) + "\">";
+        escape_into(out_, memory_title(m, strings_) + ": " + memory_usage_text(m, strings_));
+        out_ += "</li>\n";
+    }
+    out_ += "</ul>\n";
 }
 
 void ReportWriter::checks() {

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -177,8 +178,11 @@ TEST_F(ReportTest, EveryDeviceRuleAndSettingOnceWithTheImagesFingerprints) {
     }
 
     // One file that needs nothing beside it.
-    for (const char* outside : {"<script", " src=", " href=", "<link", "url("})
+    for (const char* outside : {"<script", " src=", " href=", "<link"})
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+    EXPECT_FALSE(std::regex_search(html, std::regex("url\\((?!#)"))) << "only the page's own fragments";
+    EXPECT_EQ(page.doc.select_nodes("//div[@class='map']/*[local-name()='svg']").size(), 1u);
+    EXPECT_EQ(page.doc.select_nodes("//li[@data-memory]").size(), 3u);
     EXPECT_NE(html.find("@media print"), std::string::npos);
     EXPECT_NE(html.find("table-header-group"), std::string::npos);
 }
@@ -238,6 +242,15 @@ TEST_F(ReportTest, TextsComeFromTheTableInUse) {
     EXPECT_EQ(text_of(page.doc.select_node("//h1").node()), "Inbetriebnahmebericht \u2013 Plant A");
     EXPECT_NE(text_of(page.doc.select_node("//table[.//tr[@data-device]]//thead").node()).find("Geräte-EUI"),
               std::string::npos);
+}
+
+// For a renderer without SVG the map is a picture it is handed under the given name.
+TEST_F(ReportTest, MapAsAPictureWhenAsked) {
+    ReportOptions options;
+    options.map_image_source = "memory-map.png";
+    const Page page(Report_Html(dir_, strings_, options));
+    EXPECT_EQ(page.doc.select_nodes("//*[local-name()='svg']").size(), 0u);
+    EXPECT_EQ(page.doc.select_nodes("//img[@src='memory-map.png']").size(), 1u);
 }
 
 TEST(HiddenKey, LastFourDigitsOfALongEnoughKey) {
