@@ -41,6 +41,8 @@ constexpr DefaultString Defaults[] = {
     {78, "Set the List of S7comm Access"},
     // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
     {83, "Error! The folder of the configuration does not exist any more: %d"},
+    // The commissioning report beside the steps
+    {92, "Report…"},
     // Memory map button
     {90, "Memory Map"},
     {91, "Show which bytes of the converter's memories every rule takes"},
@@ -48,6 +50,7 @@ constexpr DefaultString Defaults[] = {
     {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
     {95, "The workspace folder cannot be created: "},
     {96, "Unknown command-line argument: "},
+    {97, "Save the commissioning report of the configuration as PDF or HTML"},
 
     // New-configuration dialog (100-199)
     {100, "Create New Configuration"},
@@ -189,6 +192,10 @@ constexpr DefaultString Defaults[] = {
     {1500, "Row Already used. Do you want to overwrite the values?"},
     {1501, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {1502, "Error!!! Copy a valid row before Paste it"},
+    // Saving the commissioning report
+    {1503, "Save the Commissioning Report"},
+    {1504, "PDF document (*.pdf)"},
+    {1505, "HTML page (*.html *.htm)"},
     {1506, "Not every cell was pasted. First cell refused: row %d, column %s, value \"%s\""},
     {1507, "Not every cell was pasted: the block reaches beyond the end of the table (row %d, column %d)"},
     {1508, "%d/%d"},
@@ -257,6 +264,10 @@ constexpr DefaultString Defaults[] = {
     {1564, "No device with Device EUI %s in the table"},
     {1565, "Column %s: \"%s\" is neither Y nor N"},
     {1566, "In end-node mode there is no device table to import into"},
+    // Saving the commissioning report: the keys in it, where it went, why it did not
+    {1567, "Show the devices' keys in full in the report? No shows only their last 4 digits."},
+    {1568, "The report was saved as %s. Open it now?"},
+    {1569, "The report cannot be saved: %s"},
     // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
     {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
     {1581, "... and %d more warnings"},

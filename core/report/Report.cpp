@@ -85,7 +85,7 @@ public:
     ReportWriter(const std::filesystem::path& dir, const StringTable& strings, const ReportOptions& options)
         : dir_(dir), strings_(strings), options_(options) {}
 
-    std::string write();
+    ReportPage write();
 
 private:
     const std::string& t(int index) const { return strings_.text(index); }
@@ -116,6 +116,7 @@ private:
     const StringTable& strings_;
     const ReportOptions& options_;
     std::string out_;
+    std::string map_svg_;
 
     ParGenRecord par_gen_;
     bool mode_master_ = true;
@@ -471,8 +472,9 @@ void ReportWriter::s7_rules(bool write) {
 void ReportWriter::memory_map() {
     heading(2, t(Txt_Report_Memory_Map), "memory");
     const MemoryMap map = build_memory_map(*devices_, mode_master_, *s7_, par_gen_.LoRaWAN_Diagostic_Position);
+    map_svg_ = memory_map_svg(map, strings_);
     if (options_.map_image_source.empty()) {
-        out_ += "<div class=\"map\">\n" + memory_map_svg(map, strings_) + "</div>\n";
+        out_ += "<div class=\"map\">\n" + map_svg_ + "</div>\n";
     } else {
         // As wide as the page's text; the renderer scales the picture it is handed to that.
         out_ += "<p><img src=\"" + escaped(options_.map_image_source) + "\" width=\"680\" alt=\"" +
@@ -533,7 +535,7 @@ void ReportWriter::images() {
     end_table();
 }
 
-std::string ReportWriter::write() {
+ReportPage ReportWriter::write() {
     load();
     out_ = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/>\n<title>";
     escape_into(out_, t(Txt_Report_Title) + " \u2013 " + dir_.filename().string());
@@ -553,7 +555,7 @@ std::string ReportWriter::write() {
     checks();
     images();
     out_ += "</body></html>\n";
-    return std::move(out_);
+    return {std::move(out_), std::move(map_svg_)};
 }
 
 } // namespace
@@ -585,6 +587,11 @@ std::string report_time(std::chrono::system_clock::time_point time) {
 
 std::string Report_Html(const std::filesystem::path& project_dir, const StringTable& strings,
                         const ReportOptions& options) {
+    return Report_Page(project_dir, strings, options).html;
+}
+
+ReportPage Report_Page(const std::filesystem::path& project_dir, const StringTable& strings,
+                       const ReportOptions& options) {
     return ReportWriter(project_dir, strings, options).write();
 }
 

@@ -56,6 +56,15 @@ struct ReportOptions {
 std::string Report_Html(const std::filesystem::path& project_dir, const StringTable& strings,
                         const ReportOptions& options = {});
 
+// The page, and the memory map's SVG by itself for a renderer that is handed it as a picture (see
+// ReportOptions::map_image_source).
+struct ReportPage {
+    std::string html;
+    std::string map_svg;
+};
+ReportPage Report_Page(const std::filesystem::path& project_dir, const StringTable& strings,
+                       const ReportOptions& options = {});
+
 // A key as the report shows it without show_keys: "••••" and its last 4 characters, or only the dots for a
 // text too short to keep most of it hidden; an empty key stays empty.
 std::string hidden_key(const std::string& key);

@@ -45,6 +45,8 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
+    // Saves the commissioning report of the active configuration as PDF or HTML and offers to open it.
+    void Save_Report();
     // Enables Timer_Update exactly when both internet choices are on; a running timer keeps its interval.
     void apply_timer_rule();
     void Timer_UpdateTimer();
@@ -77,6 +79,7 @@ public:
     QPushButton* Btn_LoRaWAN_Access;
     QPushButton* Btn_S7_Protocol_Access;
     QPushButton* Btn_CreateBin;
+    QPushButton* Btn_Report;
     ClickableLabel* L_Norvane;
     QTimer* Timer_Update;
     VersionCheck* version_check;
