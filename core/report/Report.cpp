@@ -42,10 +42,10 @@ constexpr const char* Hidden_Mark = "\u2022\u2022\u2022\u2022";
 constexpr const char* Style = R"(
 @page { size: A4 portrait; margin: 14mm 12mm 16mm 12mm; }
 body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 9pt; color: #000; }
-h1 { font-size: 16pt; margin: 0 0 4pt 0; }
-h2 { font-size: 12pt; margin: 12pt 0 4pt 0; border-bottom: 1px solid #555; page-break-after: avoid; }
-h3 { font-size: 10pt; margin: 8pt 0 3pt 0; page-break-after: avoid; }
-h4 { font-size: 9pt; margin: 4pt 0 2pt 0; page-break-after: avoid; }
+h1 { font-size: 15pt; margin: 0 0 4pt 0; }
+h2 { font-size: 11.5pt; margin: 12pt 0 4pt 0; border-bottom: 1px solid #555; page-break-after: avoid; }
+h3 { font-size: 9.5pt; margin: 8pt 0 3pt 0; page-break-after: avoid; }
+h4 { font-size: 8.5pt; margin: 4pt 0 2pt 0; page-break-after: avoid; }
 table { border-collapse: collapse; margin: 0 0 4pt 0; }
 table.grid { width: 100%; font-size: 7pt; }
 thead { display: table-header-group; }
@@ -53,12 +53,15 @@ tr { page-break-inside: avoid; }
 th, td { border: 1px solid #888; padding: 1pt 3pt; text-align: left; vertical-align: top; }
 th { background-color: #e4e4e4; font-weight: bold; }
 table.facts th { background-color: #f2f2f2; }
-.mono { font-family: "DejaVu Sans Mono", "Courier New", monospace; }
+.mono { font-family: "DejaVu Sans Mono", "Courier New", monospace; white-space: nowrap; }
 .off { color: #777; }
 .raw { color: #555; font-size: 6pt; }
 .note { font-size: 8pt; color: #333; }
 .error { color: #a00000; }
 .warning { color: #8a5a00; }
+h2.page { page-break-before: always; }
+div.map { page-break-inside: avoid; }
+div.next { page-break-before: always; }
 svg { max-width: 100%; height: auto; }
 @media print { h2 { page-break-after: avoid; } }
 )";
@@ -96,8 +99,7 @@ private:
     void paragraph(std::string_view text, std::string_view css_class = "note");
     // A table with a repeated header row; each row is given with the attribute that names what it shows.
     void begin_table(const std::vector<std::string>& headers);
-    void row(std::string_view attribute, std::string_view value, const std::vector<Cell>& cells,
-             bool disabled = false);
+    void row(std::string_view attribute, std::string_view value, const std::vector<Cell>& cells, bool disabled = false);
     void end_table() { out_ += "</tbody></table>\n"; }
 
     void load();
@@ -116,7 +118,7 @@ private:
     const StringTable& strings_;
     const ReportOptions& options_;
     std::string out_;
-    std::string map_svg_;
+    std::vector<std::string> map_svgs_;
 
     ParGenRecord par_gen_;
     bool mode_master_ = true;
@@ -371,8 +373,8 @@ void ReportWriter::device_rules() {
                                                     : format_text(t(5535), {number, d.FDeviceName}));
         if (!d.UpLinkRules.empty()) {
             heading(4, t(5416));
-            begin_table({t(5443), t(5444), t(5445), t(5446), t(5447), t(5448), t(5449), t(5450), t(5451), t(5452),
-                         t(5453)});
+            begin_table(
+                {t(5443), t(5444), t(5445), t(5446), t(5447), t(5448), t(5449), t(5450), t(5451), t(5452), t(5453)});
             int n = 0;
             for (const TRuleLoRa& r : d.UpLinkRules) {
                 ++n;
@@ -394,8 +396,8 @@ void ReportWriter::device_rules() {
         }
         if (!d.DownLinkRules.empty()) {
             heading(4, t(5417));
-            begin_table({t(5464), t(5465), t(5466), t(5467), t(5468), t(5469), t(5470), t(5471), t(5472), t(5473),
-                         t(5474)});
+            begin_table(
+                {t(5464), t(5465), t(5466), t(5467), t(5468), t(5469), t(5470), t(5471), t(5472), t(5473), t(5474)});
             int n = 0;
             for (const TRuleLoRa& r : d.DownLinkRules) {
                 ++n;
@@ -428,8 +430,8 @@ void ReportWriter::s7_rules(bool write) {
         return;
     }
     // Titles of the window's own table; the five cells of the PLC operand become one.
-    std::vector<std::string> headers{t(5116), t(5117), t(5118), t(5119), t(5120), t(5213), t(5214),
-                                     t(5121), t(Txt_Report_Siemens_Address), t(5123)};
+    std::vector<std::string> headers{
+        t(5116), t(5117), t(5118), t(5119), t(5120), t(5213), t(5214), t(5121), t(Txt_Report_Siemens_Address), t(5123)};
     if (write) {
         headers.push_back(t(5137));
         headers.push_back(t(5138));
@@ -442,9 +444,9 @@ void ReportWriter::s7_rules(bool write) {
         std::string data_type = cell(S7_Data_Type);
         if (!trim_view(cell(S7_String_Len)).empty())
             data_type += " (" + cell(S7_String_Len) + ')';
-        const std::string address = siemens_address({cell(S7_Data_Type), cell(S7_String_Len),
-                                                     cell(S7_Data_Identifier), cell(S7_DB_Number), cell(S7_PLC_Area),
-                                                     cell(S7_PLC_Add), cell(S7_PLC_Bit), write});
+        const std::string address =
+            siemens_address({cell(S7_Data_Type), cell(S7_String_Len), cell(S7_Data_Identifier), cell(S7_DB_Number),
+                             cell(S7_PLC_Area), cell(S7_PLC_Add), cell(S7_PLC_Bit), write});
         // Cells that make no operand are shown as they stand, so that the page still tells what the file holds.
         Cell operand{address, true};
         if (address.empty()) {
@@ -455,9 +457,10 @@ void ReportWriter::s7_rules(bool write) {
                            "</span>",
                        false, true};
         }
-        std::vector<Cell> cells{{std::to_string(r)},  {cell(S7_Enable)},    {cell(S7_PLC_Address)}, {cell(S7_PLC_Port)},
-                                {cell(S7_PLC_Type)},  {cell(S7_Rack)},      {cell(S7_Slot)},        {data_type},
-                                operand,              {cell(S7_PollTime)}};
+        std::vector<Cell> cells{{std::to_string(r)}, {cell(S7_Enable)},   {cell(S7_PLC_Address), true},
+                                {cell(S7_PLC_Port)}, {cell(S7_PLC_Type)}, {cell(S7_Rack)},
+                                {cell(S7_Slot)},     {data_type},         operand,
+                                {cell(S7_PollTime)}};
         if (write) {
             cells.push_back({cell(S7_PollTime + 1)});
             cells.push_back({cell(S7_PollTime + 2)});
@@ -470,15 +473,30 @@ void ReportWriter::s7_rules(bool write) {
 }
 
 void ReportWriter::memory_map() {
-    heading(2, t(Txt_Report_Memory_Map), "memory");
+    out_ += "<h2 id=\"memory\" class=\"page\">";
+    escape_into(out_, t(Txt_Report_Memory_Map));
+    out_ += "</h2>\n";
     const MemoryMap map = build_memory_map(*devices_, mode_master_, *s7_, par_gen_.LoRaWAN_Diagostic_Position);
-    map_svg_ = memory_map_svg(map, strings_);
-    if (options_.map_image_source.empty()) {
-        out_ += "<div class=\"map\">\n" + map_svg_ + "</div>\n";
-    } else {
-        // As wide as the page's text; the renderer scales the picture it is handed to that.
-        out_ += "<p><img src=\"" + escaped(options_.map_image_source) + "\" width=\"680\" alt=\"" +
-                escaped(t(Txt_Report_Memory_Map)) + "\"/></p>\n";
+    // Two pictures, each with the legend of its own owners, so that either fits a page.
+    const std::pair<unsigned, const char*> pictures[] = {
+        {1u << static_cast<unsigned>(MemoryKind::LoRaWAN), "mm-lorawan-"},
+        {(1u << static_cast<unsigned>(MemoryKind::S7_Input)) | (1u << static_cast<unsigned>(MemoryKind::S7_Output)),
+         "mm-s7-"}};
+    for (const auto& [memories, prefix] : pictures) {
+        MemoryMapSvgOptions o;
+        o.memories = memories;
+        o.id_prefix = prefix;
+        map_svgs_.push_back(memory_map_svg(map, strings_, o));
+        const bool first = map_svgs_.size() == 1;
+        out_ += first ? "<div class=\"map\">" : "<div class=\"map next\">";
+        if (options_.map_image_source.empty()) {
+            out_ += '\n' + map_svgs_.back();
+        } else {
+            // As wide as the page's text; the renderer scales the picture it is handed to that.
+            out_ += "<img src=\"" + escaped(options_.map_image_source + std::to_string(map_svgs_.size()) + ".png") +
+                    "\" width=\"680\" alt=\"" + escaped(t(Txt_Report_Memory_Map)) + "\"/>";
+        }
+        out_ += "</div>\n";
     }
     out_ += "<ul>\n";
     for (const Memory& m : map.memories) {
@@ -515,8 +533,8 @@ void ReportWriter::images() {
         paragraph(t(Txt_Report_Not_Compiled));
         return;
     }
-    begin_table({t(Txt_Report_File), t(Txt_Report_Size), t(Txt_Report_Sha256), t(Txt_Report_Modified),
-                 t(Txt_Report_Status)});
+    begin_table(
+        {t(Txt_Report_File), t(Txt_Report_Size), t(Txt_Report_Sha256), t(Txt_Report_Modified), t(Txt_Report_Status)});
     for (const BankFileFacts& b : banks) {
         if (!b.present) {
             row("data-bank", b.name, {{b.name}, {""}, {""}, {""}, {t(Txt_Report_Image_Missing)}});
@@ -555,7 +573,7 @@ ReportPage ReportWriter::write() {
     checks();
     images();
     out_ += "</body></html>\n";
-    return {std::move(out_), std::move(map_svg_)};
+    return {std::move(out_), std::move(map_svgs_)};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tessera {
 
@@ -43,8 +44,9 @@ struct ReportOptions {
     // The devices' session and application keys in full; otherwise "••••" and their last 4 digits.
     bool show_keys = false;
     std::chrono::system_clock::time_point created = std::chrono::system_clock::now();
-    // Empty: the memory map goes in as inline SVG. Otherwise an <img> of this source stands in its place, for a
-    // renderer that draws no SVG and is handed the picture under that name.
+    // Empty: the memory map's pictures go in as inline SVG. Otherwise an <img> stands in for each, named this
+    // text followed by its number from 1 and ".png", for a renderer that draws no SVG and is handed the pictures
+    // under those names.
     std::string map_image_source;
 };
 
@@ -56,11 +58,12 @@ struct ReportOptions {
 std::string Report_Html(const std::filesystem::path& project_dir, const StringTable& strings,
                         const ReportOptions& options = {});
 
-// The page, and the memory map's SVG by itself for a renderer that is handed it as a picture (see
-// ReportOptions::map_image_source).
+// The page, and the memory map's pictures as SVG by themselves for a renderer that is handed them (see
+// ReportOptions::map_image_source): the LoRaWAN memory with its devices, then the two S7comm areas with their
+// PLCs, each of a size that fits one page.
 struct ReportPage {
     std::string html;
-    std::string map_svg;
+    std::vector<std::string> map_svgs;
 };
 ReportPage Report_Page(const std::filesystem::path& project_dir, const StringTable& strings,
                        const ReportOptions& options = {});

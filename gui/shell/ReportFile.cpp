@@ -5,17 +5,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "core/lang/StringTable.h"
+#include "core/memory/MemoryPalette.h"
 #include "core/report/Report.h"
 
 namespace tessera::gui {
 namespace {
 
-constexpr const char* Map_Source = "memory-map.png";
+constexpr const char* Map_Source = "memory-map-";
 constexpr int Pdf_Resolution = 300;
 // The picture is drawn at about the printer's resolution over the width of the page's text.
 constexpr int Map_Picture_Width = 2200;
@@ -23,7 +25,14 @@ constexpr int Map_Picture_Width = 2200;
 } // namespace
 
 QImage svg_picture(const QByteArray& svg, int width) {
-    QSvgRenderer renderer(svg);
+    // Qt draws SVG Tiny, which has no patterns: overlaps are filled in the warning colour instead of hatched,
+    // and the byte grid is left to the squares' colours.
+    QString tiny = QString::fromUtf8(svg);
+    tiny.replace(
+        QRegularExpression(QStringLiteral("fill=\"url\\(#[\\w-]*hatch\\)\"")),
+        QStringLiteral("fill=\"%1\" fill-opacity=\"0.6\"").arg(QString::fromStdString(colour_hex(Overlap_Colour))));
+    tiny.replace(QRegularExpression(QStringLiteral("fill=\"url\\(#[\\w-]*grid\\)\"")), QStringLiteral("fill=\"none\""));
+    QSvgRenderer renderer(tiny.toUtf8());
     const QSizeF natural = renderer.viewBoxF().size();
     if (!renderer.isValid() || natural.isEmpty())
         return {};
@@ -56,8 +65,10 @@ QByteArray report_pdf(const std::filesystem::path& project_dir, const StringTabl
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&pdf);
-    doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(Map_Source)),
-                    svg_picture(QByteArray::fromStdString(report.map_svg), Map_Picture_Width));
+    for (size_t i = 0; i < report.map_svgs.size(); ++i)
+        doc.addResource(QTextDocument::ImageResource,
+                        QUrl(QString::fromLatin1(Map_Source) + QString::number(i + 1) + ".png"),
+                        svg_picture(QByteArray::fromStdString(report.map_svgs[i]), Map_Picture_Width));
     doc.setHtml(QString::fromStdString(report.html));
 
     // The text's area of each page, less a line for the footer.

@@ -1,5 +1,5 @@
-#include "core/common/Error.h"
 #include "core/common/Sha256.h"
+#include "core/common/Error.h"
 
 #include "tests/core/shell/ShellTestFolder.h"
 

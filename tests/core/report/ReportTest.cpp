@@ -113,12 +113,12 @@ TEST_F(ReportTest, EveryDeviceRuleAndSettingOnceWithTheImagesFingerprints) {
     const std::string html = report();
     const Page page(html);
 
-    EXPECT_EQ(page.rows("data-setting"),
-              once_each({"Eth_Conn_Device_Name", "Eth_Conn_DHCP_Cable", "Eth_Conn_Enable_DNS", "Eth_Conn_Primary_DNS",
-                         "Eth_Conn_Secondary_DNS", "LoRaWAN_RF_Band", "LoRaWAN_Network_Type",
-                         "LoRaWAN_Diagostic_Position", "LoRaWAN_RX2_Datarate", "LoRaWAN_Frequency_Sub_Band",
-                         "S7_Protocol_IP", "S7_Protocol_SM", "S7_Protocol_GAT", "S7_Protocol_TimeOut",
-                         "S7_Protocol_Reset_TimeOut"}));
+    EXPECT_EQ(
+        page.rows("data-setting"),
+        once_each({"Eth_Conn_Device_Name", "Eth_Conn_DHCP_Cable", "Eth_Conn_Enable_DNS", "Eth_Conn_Primary_DNS",
+                   "Eth_Conn_Secondary_DNS", "LoRaWAN_RF_Band", "LoRaWAN_Network_Type", "LoRaWAN_Diagostic_Position",
+                   "LoRaWAN_RX2_Datarate", "LoRaWAN_Frequency_Sub_Band", "S7_Protocol_IP", "S7_Protocol_SM",
+                   "S7_Protocol_GAT", "S7_Protocol_TimeOut", "S7_Protocol_Reset_TimeOut"}));
     EXPECT_EQ(page.cell("data-setting", "Eth_Conn_Device_Name", 0), "KQ-Plant-7");
     EXPECT_EQ(page.cell("data-setting", "Eth_Conn_Primary_DNS", 0), "1.0.0.1");
     EXPECT_EQ(page.cell("data-setting", "S7_Protocol_GAT", 0), "Yes \u00b7 10.1.0.254");
@@ -159,8 +159,8 @@ TEST_F(ReportTest, EveryDeviceRuleAndSettingOnceWithTheImagesFingerprints) {
 
     // Keys hidden but for their last 4 digits.
     const std::string text = page.all_text();
-    for (const char* key : {"2B7E151628AED2A6ABF7158809CF4F3C", "000102030405060708090A0B0C0D0E0F",
-                            "F0E0D0C0B0A090807060504030201000"})
+    for (const char* key :
+         {"2B7E151628AED2A6ABF7158809CF4F3C", "000102030405060708090A0B0C0D0E0F", "F0E0D0C0B0A090807060504030201000"})
         EXPECT_EQ(text.find(key), std::string::npos) << key;
     EXPECT_EQ(page.cell("data-keys", "1", 4), "\u2022\u2022\u2022\u20224F3C");
     EXPECT_EQ(page.cell("data-keys", "3", 2), "\u2022\u2022\u2022\u20220E0F");
@@ -181,7 +181,7 @@ TEST_F(ReportTest, EveryDeviceRuleAndSettingOnceWithTheImagesFingerprints) {
     for (const char* outside : {"<script", " src=", " href=", "<link"})
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;
     EXPECT_FALSE(std::regex_search(html, std::regex("url\\((?!#)"))) << "only the page's own fragments";
-    EXPECT_EQ(page.doc.select_nodes("//div[@class='map']/*[local-name()='svg']").size(), 1u);
+    EXPECT_EQ(page.doc.select_nodes("//div[contains(@class,'map')]/*[local-name()='svg']").size(), 2u);
     EXPECT_EQ(page.doc.select_nodes("//li[@data-memory]").size(), 3u);
     EXPECT_NE(html.find("@media print"), std::string::npos);
     EXPECT_NE(html.find("table-header-group"), std::string::npos);
@@ -201,11 +201,13 @@ TEST_F(ReportTest, ImagesOlderThanAProjectFileOrMissing) {
         EXPECT_NE(page.all_text().find(strings_.text(Txt_Report_Not_Compiled)), std::string::npos);
     }
     compile();
-    fs::last_write_time(dir_ / "S7_Protocol.xml", fs::last_write_time(dir_ / "bin" / "bank2.bin") + std::chrono::seconds(5));
+    fs::last_write_time(dir_ / "S7_Protocol.xml",
+                        fs::last_write_time(dir_ / "bin" / "bank2.bin") + std::chrono::seconds(5));
     fs::remove(dir_ / "bin" / "bank1.bin");
     const Page page(report());
     EXPECT_EQ(page.cell("data-bank", "bank1.bin", 4), strings_.text(Txt_Report_Image_Missing));
-    EXPECT_EQ(page.cell("data-bank", "bank2.bin", 4), "Older than S7_Protocol.xml: compile again before handing it over");
+    EXPECT_EQ(page.cell("data-bank", "bank2.bin", 4),
+              "Older than S7_Protocol.xml: compile again before handing it over");
 }
 
 // What OK would say about the files is listed once; a file that cannot be read is named with its fault and
@@ -247,10 +249,14 @@ TEST_F(ReportTest, TextsComeFromTheTableInUse) {
 // For a renderer without SVG the map is a picture it is handed under the given name.
 TEST_F(ReportTest, MapAsAPictureWhenAsked) {
     ReportOptions options;
-    options.map_image_source = "memory-map.png";
-    const Page page(Report_Html(dir_, strings_, options));
+    options.map_image_source = "map-";
+    const ReportPage report = Report_Page(dir_, strings_, options);
+    const Page page(report.html);
     EXPECT_EQ(page.doc.select_nodes("//*[local-name()='svg']").size(), 0u);
-    EXPECT_EQ(page.doc.select_nodes("//img[@src='memory-map.png']").size(), 1u);
+    EXPECT_EQ(page.doc.select_nodes("//img[@src='map-1.png']").size(), 1u);
+    EXPECT_EQ(page.doc.select_nodes("//img[@src='map-2.png']").size(), 1u);
+    ASSERT_EQ(report.map_svgs.size(), 2u);
+    EXPECT_EQ(report.map_svgs[0].rfind("<svg", 0), 0u);
 }
 
 TEST(HiddenKey, LastFourDigitsOfALongEnoughKey) {
