@@ -1,11 +1,11 @@
 #include "core/report/Report.h"
 
 #include "core/common/Error.h"
-#include "core/common/RowWarning.h"
 #include "core/common/Text.h"
 #include "core/compiler/BankUsage.h"
 #include "core/compiler/Compiler.h"
 #include "core/compiler/ImageBytes.h"
+#include "core/editing/RowWarning.h"
 #include "core/lang/StringTable.h"
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
