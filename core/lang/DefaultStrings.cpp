@@ -41,15 +41,16 @@ constexpr DefaultString Defaults[] = {
     {78, "Set the List of S7comm Access"},
     // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
     {83, "Error! The folder of the configuration does not exist any more: %d"},
-    // The commissioning report beside the steps
-    {92, "Report…"},
     // Memory map button
     {90, "Memory Map"},
     {91, "Show which bytes of the converter's memories every rule takes"},
+    // The commissioning report beside the steps
+    {92, "Report…"},
     {93, "The workspace folder was not found: "},
     {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
     {95, "The workspace folder cannot be created: "},
     {96, "Unknown command-line argument: "},
+    // Hint of the report button
     {97, "Save the commissioning report of the configuration as PDF or HTML"},
 
     // New-configuration dialog (100-199)
