@@ -599,7 +599,7 @@ std::string report_time(std::chrono::system_clock::time_point time) {
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];
-    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
     return std::string(text, n);
 }
 

@@ -72,7 +72,7 @@ ReportPage Report_Page(const std::filesystem::path& project_dir, const StringTab
 // text too short to keep most of it hidden; an empty key stays empty.
 std::string hidden_key(const std::string& key);
 
-// The local date and time "YYYY-MM-DD HH:MM:SS" the report shows.
+// The local date and time with its offset from UTC, "YYYY-MM-DD HH:MM:SS +hhmm", as the report shows it.
 std::string report_time(std::chrono::system_clock::time_point time);
 
 } // namespace tessera

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -365,14 +366,14 @@ void TFTesseraFirmWare::Save_Report() {
                                                                    {app.Dir_Project.string()})));
         return;
     }
-    const QString suggested = to_qstring(app.Dir_Project / (ctx_.table.text(Txt_Report_Title) + " - " +
-                                                            app.Name_Project + ".pdf"));
+    const QString suggested =
+        to_qstring(app.Dir_Project / (ctx_.table.text(Txt_Report_Title) + " - " + app.Name_Project + ".pdf"));
     const FileDialog::Answer answer =
         FileDialog::save_file(this, ctx_.text(Txt_Report_Save_Caption), suggested,
                               {ctx_.text(Txt_Report_Pdf_Filter), ctx_.text(Txt_Report_Html_Filter)});
     if (answer.path.isEmpty())
         return;
-    // The name decides where it says; a name without a suffix takes the chosen kind's.
+    // The suffix decides the kind; a name without one takes the chosen filter's.
     QString path = answer.path;
     const QString suffix = QFileInfo(path).suffix().toLower();
     bool html = suffix == QLatin1String("html") || suffix == QLatin1String("htm");
@@ -381,6 +382,8 @@ void TFTesseraFirmWare::Save_Report() {
         path += html ? QStringLiteral(".html") : QStringLiteral(".pdf");
     }
     const bool show_keys = MessageBox::question(this, ctx_.text(Msg_Report_Show_Keys));
+    // Laying out a full project's pages takes a moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (html) {
             ReportOptions options;
@@ -391,9 +394,11 @@ void TFTesseraFirmWare::Save_Report() {
             write_file_atomically(to_path(path), std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
         }
     } catch (const std::exception& e) {
+        QGuiApplication::restoreOverrideCursor();
         MessageBox::error(this, ctx_.format(Msg_Report_Not_Saved, {e.what()}));
         return;
     }
+    QGuiApplication::restoreOverrideCursor();
     if (MessageBox::question(this, ctx_.format(Msg_Report_Open, {path.toStdString()})))
         open_url(QUrl::fromLocalFile(path));
 }
