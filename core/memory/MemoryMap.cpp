@@ -129,6 +129,14 @@ std::span<const int> Memory::ranges_at(int byte) const {
         .subspan(static_cast<size_t>(byte_start_[b]), static_cast<size_t>(byte_start_[b + 1] - byte_start_[b]));
 }
 
+int Memory::shown_range(int byte) const {
+    const std::span<const int> here = ranges_at(byte);
+    for (const int i : here)
+        if (ranges[static_cast<size_t>(i)].access == MemoryAccess::Write)
+            return i;
+    return here.empty() ? -1 : here.front();
+}
+
 bool Memory::overlapped(int byte) const {
     return overlap_at(byte) != nullptr;
 }
@@ -248,6 +256,37 @@ MemoryMap load_memory_map(const std::filesystem::path& project_dir) {
     auto s7 = std::make_unique<S7Tables>();
     load_s7_protocol(project_dir / S7_Protocol_File_Name, *s7);
     return build_memory_map(*devices, mode_master, *s7, settings.LoRaWAN_Diagostic_Position);
+}
+
+MemoryMap memory_map_with(const std::filesystem::path& project_dir, const LoRaWANDeviceList* devices, bool mode_master,
+                          const S7Tables* s7) {
+    std::string diagnostic;
+    try {
+        diagnostic = load_par_gen(project_dir / "ParGen.xml").LoRaWAN_Diagostic_Position;
+    } catch (const std::exception&) {
+    }
+    std::unique_ptr<LoRaWANDeviceList> own_devices;
+    if (!devices) {
+        own_devices = std::make_unique<LoRaWANDeviceList>();
+        mode_master = Is_a_Master(project_dir / "ParGen.xml");
+        try {
+            load_lorawan_gateway(project_dir / LoRaWAN_Gateway_File_Name, mode_master, *own_devices);
+        } catch (const std::exception&) {
+            own_devices->reset();
+        }
+        devices = own_devices.get();
+    }
+    std::unique_ptr<S7Tables> own_s7;
+    if (!s7) {
+        own_s7 = std::make_unique<S7Tables>();
+        try {
+            load_s7_protocol(project_dir / S7_Protocol_File_Name, *own_s7);
+        } catch (const std::exception&) {
+            own_s7->reset();
+        }
+        s7 = own_s7.get();
+    }
+    return build_memory_map(*devices, mode_master, *s7, diagnostic);
 }
 
 } // namespace tessera

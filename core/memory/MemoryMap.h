@@ -75,6 +75,8 @@ public:
 
     // The ranges touching `byte`, in table order; empty outside the memory.
     std::span<const int> ranges_at(int byte) const;
+    // The range whose colour `byte` shows: its first writer, else its first reader; -1 for a free byte.
+    int shown_range(int byte) const;
     // True when `byte` lies in an overlap.
     bool overlapped(int byte) const;
     // The overlap holding `byte`, or nullptr.
@@ -113,5 +115,11 @@ MemoryMap build_memory_map(const LoRaWANDeviceList& devices, bool mode_master, c
 // The same from the project's files, read as the windows read them (missing files give empty tables).
 // Throws tessera::Error naming a file that cannot be loaded.
 MemoryMap load_memory_map(const std::filesystem::path& project_dir);
+
+// The map of the tables an editing window holds (`devices` with its working mode, or `s7`; nullptr: from the
+// file), with the project's other files as they stand. A file that cannot be read counts as empty here: the
+// window's own tables are what the user is looking at.
+MemoryMap memory_map_with(const std::filesystem::path& project_dir, const LoRaWANDeviceList* devices, bool mode_master,
+                          const S7Tables* s7);
 
 } // namespace tessera

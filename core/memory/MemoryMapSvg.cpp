@@ -19,15 +19,6 @@ constexpr int Usage_Height = 18;
 constexpr int Gap = 18;
 constexpr int Legend_Line = 18;
 
-// The range whose colour a byte shows: its first writer, else its first reader; -1 for a free byte.
-int shown_range(const Memory& m, int byte) {
-    const std::span<const int> here = m.ranges_at(byte);
-    for (const int i : here)
-        if (m.ranges[static_cast<size_t>(i)].access == MemoryAccess::Write)
-            return i;
-    return here.empty() ? -1 : here.front();
-}
-
 bool same_ranges(const Memory& m, int a, int b) {
     const std::span<const int> x = m.ranges_at(a);
     const std::span<const int> y = m.ranges_at(b);
@@ -114,7 +105,7 @@ private:
                 int e = b + 1;
                 while (e < last && same_ranges(m, b, e))
                     ++e;
-                const int shown = shown_range(m, b);
+                const int shown = m.shown_range(b);
                 if (shown >= 0) {
                     const MemoryRange& r = m.ranges[static_cast<size_t>(shown)];
                     out << "<rect x=\"" << x0 + (b - first) * cell << "\" y=\"" << ly << "\" width=\"" << (e - b) * cell
