@@ -189,6 +189,12 @@ void type(QWidget* widget, char c) {
     QTest::keyClick(widget, c);
 }
 
+// Enter into the editor the typed character opened.
+void commit(QAbstractItemView* view) {
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    press(editor ? editor : view, Qt::Key_Return);
+}
+
 // The TAB-separated block a user copies from a spreadsheet: device address, class, diagnostic time-out, RX2
 // data rate and mnemonic of 1000 devices.
 QString paste_block() {
@@ -388,7 +394,7 @@ void BM_TypeAndCommit(benchmark::State& state) {
         [&](int i) {
             type(w.devices, i % 2 ? 'x' : 'y');
             settle();
-            press(QApplication::focusWidget(), Qt::Key_Return);
+            commit(w.devices);
         });
 }
 
@@ -400,7 +406,7 @@ void BM_TypeAndCommit_Floor(benchmark::State& state) {
         [&](int i) {
             type(w.devices, i % 2 ? 'x' : 'y');
             settle();
-            press(QApplication::focusWidget(), Qt::Key_Return);
+            commit(w.devices);
         });
 }
 
