@@ -473,14 +473,19 @@ void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
 }
 
 void TFLoRaWAN_Gateway::Show_Rules_Data() {
+    // The same rules shown again (an undo in the device table, a row operation that kept the device) are not
+    // painted again.
+    bool changed = true;
     if (TDeviceLoRa* device = rules_device()) {
-        tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
+        changed = tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
     } else {
         tessera::Clear_Rules_Table(uplink_grid_);
         tessera::Clear_Rules_Table(downlink_grid_);
     }
-    ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
-    ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    if (changed) {
+        ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
+        ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    }
     show_rules_title();
 }
 
