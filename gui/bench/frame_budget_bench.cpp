@@ -207,6 +207,17 @@ QString paste_block() {
     return text;
 }
 
+// The last pasted cell, in a model of either side: whether the block landed (or, after an undo, went).
+bool block_pasted(const QAbstractItemModel& model) {
+    return model.index(Paste_Rows - 1, dev_col::Mnemonic).data(Qt::EditRole).toString() ==
+           QStringLiteral("Pasted device %1").arg(Paste_Rows);
+}
+
+void expect(benchmark::State& state, bool holds, const char* fault) {
+    if (!holds)
+        state.SkipWithError(fault);
+}
+
 // ---- The real windows ----
 
 // The LoRaWAN window opened on the largest project, device 1 (the full rule tables) selected.
@@ -450,6 +461,7 @@ void BM_PasteBlock(benchmark::State& state) {
             w.quiet();
         },
         [&](int) { press(w.devices, Qt::Key_V, Qt::ControlModifier); });
+    expect(state, block_pasted(*w.devices->model()), "the block was not pasted");
 }
 
 void BM_PasteBlock_Floor(benchmark::State& state) {
@@ -464,6 +476,7 @@ void BM_PasteBlock_Floor(benchmark::State& state) {
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DevAdd));
         },
         [&](int) { press(w.devices, Qt::Key_V, Qt::ControlModifier); });
+    expect(state, block_pasted(w.devices->items), "the block was not pasted");
 }
 
 void BM_UndoPaste(benchmark::State& state) {
@@ -477,6 +490,7 @@ void BM_UndoPaste(benchmark::State& state) {
             w.quiet();
         },
         [&](int) { press(w.devices, Qt::Key_Z, Qt::ControlModifier); });
+    expect(state, !block_pasted(*w.devices->model()), "the paste was not undone");
 }
 
 void BM_UndoPaste_Floor(benchmark::State& state) {
@@ -490,6 +504,7 @@ void BM_UndoPaste_Floor(benchmark::State& state) {
             press(w.devices, Qt::Key_V, Qt::ControlModifier);
         },
         [&](int) { press(w.devices, Qt::Key_Z, Qt::ControlModifier); });
+    expect(state, !block_pasted(w.devices->items), "the paste was not undone");
 }
 
 // From device 1 to the only match, the name of the last device.
