@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <optional>
@@ -154,6 +155,7 @@ private:
     bool opening_ = false;
     // Gathers the edits of a moment into one new bank-2 figure.
     QTimer* bank2_timer_;
+    QElapsedTimer last_edit_;
     std::optional<BankUsage> bank2_;
 };
 
