@@ -259,7 +259,8 @@ class FloorTable : public QTableView {
 public:
     QStandardItemModel items;
 
-    FloorTable(const RuleGrid& grid, QWidget* parent) : QTableView(parent), items(grid.row_count(), grid.column_count()) {
+    FloorTable(const RuleGrid& grid, QWidget* parent)
+        : QTableView(parent), items(grid.row_count(), grid.column_count()) {
         for (int r = 1; r <= grid.row_count(); ++r)
             for (int c = 0; c < grid.column_count(); ++c)
                 items.setItem(r - 1, c, new QStandardItem(QString::fromStdString(grid.text(r, c))));
@@ -307,10 +308,10 @@ private:
                 items.setData(index, cells[j]);
             }
         }
-        selectionModel()->select(QItemSelection(start, items.index(std::min(start.row() + int(lines.size()),
-                                                                             items.rowCount()) - 1,
-                                                                    start.column() + Paste_Columns - 1)),
-                                 QItemSelectionModel::ClearAndSelect);
+        selectionModel()->select(
+            QItemSelection(start, items.index(std::min(start.row() + int(lines.size()), items.rowCount()) - 1,
+                                              start.column() + Paste_Columns - 1)),
+            QItemSelectionModel::ClearAndSelect);
     }
 
     std::vector<std::pair<QPersistentModelIndex, QString>> undo_;
@@ -395,7 +396,6 @@ struct FloorWindow {
     }
 };
 
-
 // ---- The actions ----
 
 void BM_TypeAndCommit(benchmark::State& state) {
@@ -425,28 +425,31 @@ void BM_ArrowKey(benchmark::State& state) {
     LoRaWANWindow w;
     w.uplink->set_current_cell(Full_Rules / 2, up_col::Port);
     w.uplink->setFocus();
-    sample(state, [&](int) { w.quiet(); }, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+    sample(
+        state, [&](int) { w.quiet(); }, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 void BM_ArrowKey_Floor(benchmark::State& state) {
     LoRaWANWindow real;
     FloorWindow w(real);
-    w.uplink->parentWidget()->show();
     w.uplink->setCurrentIndex(w.uplink->items.index(Full_Rules / 2 - 1, up_col::Port));
     w.uplink->setFocus();
-    sample(state, [](int) {}, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+    sample(
+        state, [](int) {}, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 // Between device 1, whose rules fill both tables, and device 2.
 void BM_SwitchDevice(benchmark::State& state) {
     LoRaWANWindow w;
-    sample(state, [&](int) { w.quiet(); }, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+    sample(
+        state, [&](int) { w.quiet(); }, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 void BM_SwitchDevice_Floor(benchmark::State& state) {
     LoRaWANWindow real;
     FloorWindow w(real);
-    sample(state, [](int) {}, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+    sample(
+        state, [](int) {}, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 void BM_PasteBlock(benchmark::State& state) {
@@ -602,7 +605,7 @@ int samples(int count) {
     return asked > 0 ? asked : count;
 }
 
-#define FRAME_BENCHMARK(name, count)                                                                                 \
+#define FRAME_BENCHMARK(name, count)                                                                                   \
     BENCHMARK(name)->Iterations(samples(count))->UseManualTime()->Unit(benchmark::kMillisecond)
 
 FRAME_BENCHMARK(BM_TypeAndCommit, 100);
