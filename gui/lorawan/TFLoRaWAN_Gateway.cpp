@@ -172,6 +172,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
                                     make_section_title(Splitter1, "PLoRaWAN_Rules_List_Title",
                                                        LLoRaWAN_Rules_List_Title, "LLoRaWAN_Rules_List_Title"),
                                     PC_LoRaWAN_Device_Rules_List);
+    make_memory_buttons();
     Splitter1->addWidget(PLoRaWAN_Device_List);
     Splitter1->addWidget(PLoRaWAN_Rules_List);
     Splitter1->setStretchFactor(0, 5);
@@ -337,6 +338,10 @@ void TFLoRaWAN_Gateway::Set_Lang() {
     Btn_Import->setToolTip(ctx_.text(5547));
     Btn_Export->setText(ctx_.text(5546));
     Btn_Export->setToolTip(ctx_.text(5548));
+    Btn_Memory_Map->setText(ctx_.text(90));
+    Btn_Memory_Map->setToolTip(ctx_.text(91));
+    Btn_Test_Payload->setText(ctx_.text(5540));
+    Btn_Test_Payload->setToolTip(ctx_.text(5541));
     LLoRaWAN_Device_List_Title->setText(ctx_.text(5414));
     show_rules_title();
     L_Bank2->setToolTip(ctx_.text(Msg_Bank2_Hint));
@@ -421,6 +426,10 @@ void TFLoRaWAN_Gateway::FormShow() {
     // Start in the device table (end-node mode: in the first rule table), whichever table had the focus when
     // the window was last closed.
     view_of(ModeMaster_ ? Grid_Devices : current_grid())->setFocus(Qt::OtherFocusReason);
+    if (open_at_) {
+        go_to(*open_at_);
+        open_at_.reset();
+    }
 }
 
 void TFLoRaWAN_Gateway::apply_mode() {
@@ -846,9 +855,10 @@ void TFLoRaWAN_Gateway::go_to(const LoRaWANPlace& place) {
 
 void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
     const QModelIndex clicked = ASG_LoRaWAN_Device_List->indexAt(pos);
-    if (!clicked.isValid() ||
-        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) == std::end(Key_Columns))
+    if (!clicked.isValid())
         return;
+    const bool on_key =
+        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) != std::end(Key_Columns);
     // The devices selected, the one under the mouse among them.
     QList<int> rows{clicked.row() + 1};
     for (const QModelIndex& index : ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes())
@@ -857,14 +867,17 @@ void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
     std::sort(rows.begin(), rows.end());
     QMenu menu(ASG_LoRaWAN_Device_List);
     menu.setObjectName("PM_Device_Keys");
-    QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
-    generate->setObjectName("MI_Generate_Keys");
-    const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
-        return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
-                           [this, row](int col) { return !device_grid_.read_only(row, col); });
-    });
-    generate->setEnabled(any_editable);
-    connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    if (on_key) {
+        QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
+        generate->setObjectName("MI_Generate_Keys");
+        const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
+            return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
+                               [this, row](int col) { return !device_grid_.read_only(row, col); });
+        });
+        generate->setEnabled(any_editable);
+        connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    }
+    add_rule_actions(menu, rows, clicked.row() + 1);
     menu.exec(ASG_LoRaWAN_Device_List->viewport()->mapToGlobal(pos));
 }
 
