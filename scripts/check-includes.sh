@@ -14,13 +14,13 @@ for f in $(find core gui cli tests bench fuzz -name '*.cpp' -o -name '*.h' | gre
         case "$inc" in
             */*)
                 case "$inc" in
-                    core/* | gui/* | cli/* | tests/*) [ -f "$inc" ] || echo "$f:$num: \"$inc\" does not exist" ;;
-                    *) echo "$f:$num: \"$inc\" does not name its layer (core/, gui/, cli/, tests/)" ;;
+                    core/* | gui/* | cli/* | tests/* | bench/*) [ -f "$inc" ] || echo "$f:$num: \"$inc\" does not exist" ;;
+                    *) echo "$f:$num: \"$inc\" does not name its layer (core/, gui/, cli/, tests/, bench/)" ;;
                 esac ;;
             *) [ -f "$dir/$inc" ] || echo "$f:$num: \"$inc\" is not beside its source; name its layer" ;;
         esac
         case "$f:$inc" in
-            core/*:gui/* | core/*:cli/* | cli/*:gui/*) echo "$f:$num: \"$inc\" goes against the layers" ;;
+            core/*:gui/* | core/*:cli/* | cli/*:gui/* | core/*:bench/* | gui/[!b]*:bench/* | cli/*:bench/*) echo "$f:$num: \"$inc\" goes against the layers" ;;
             gui/shell/*:* | gui/main.cpp:* | gui/bench/*:*) ;;
             gui/*:gui/shell/*) echo "$f:$num: \"$inc\": only gui/shell includes gui/shell" ;;
             gui/common/*:gui/settings/* | gui/common/*:gui/lorawan/* | gui/common/*:gui/s7/* | gui/common/*:gui/update/*)
