@@ -456,8 +456,10 @@ constexpr DefaultString Defaults[] = {
     {5235, "S7comm Write rule %d follows a rule without PLC Address: it and the rules after it will not be saved. "
            "Save anyway?"},
     // Asked by OK when saving would drop rules holding data: where the rules end, and the two answers
-    {5236, "S7comm Read rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC Address."},
-    {5237, "S7comm Write rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC Address."},
+    {5236, "S7comm Read rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC "
+           "Address."},
+    {5237, "S7comm Write rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC "
+           "Address."},
     {5238, "Keep editing"},
     {5239, "Drop the rows"},
     // Hint of the find field on the shown page
@@ -659,8 +661,10 @@ constexpr DefaultString Defaults[] = {
     {5585, "The LoRaWAN devices cannot be loaded from the file, and OK will not replace it: %s"},
     // Asked when leaving a rule table or by OK when saving would drop rows holding data
     {5586, "Device %d holds data that will not be saved: the devices end at device %d, which has no Device EUI."},
-    {5587, "Device %d, UpLink rule %d holds data that will not be saved: the rules end at rule %d, which has neither Port nor Start Test."},
-    {5588, "Device %d, DownLink rule %d holds data that will not be saved: the rules end at rule %d, which has no Port."},
+    {5587, "Device %d, UpLink rule %d holds data that will not be saved: the rules end at rule %d, which has neither "
+           "Port nor Start Test."},
+    {5588, "Device %d, DownLink rule %d holds data that will not be saved: the rules end at rule %d, which has no "
+           "Port."},
 };
 
 } // namespace

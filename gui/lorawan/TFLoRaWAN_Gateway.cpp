@@ -745,7 +745,9 @@ std::optional<size_t> TFLoRaWAN_Gateway::bank2_size() {
     try {
         const ProjectFiles files{ctx_.app.File_ParGen, ctx_.app.File_S7_Protocol, ctx_.app.File_LoRaWAN_Gateway};
         // Rules that saving would cut are no part of the configuration.
-        const auto cut = [](const TDeviceLoRa& d) { return UpLink_Rules_Cut(d).stop > 0 || DownLink_Rules_Cut(d).stop > 0; };
+        const auto cut = [](const TDeviceLoRa& d) {
+            return UpLink_Rules_Cut(d).stop > 0 || DownLink_Rules_Cut(d).stop > 0;
+        };
         const std::span<const TDeviceLoRa> devices = std::as_const(DeviceList_).devices();
         if (std::none_of(devices.begin(), devices.end(), cut))
             return Bank2_Size(files, DeviceList_);

@@ -274,7 +274,8 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
 }
 
 bool TFS7_Protocol_Set_Access::Save_Despite_Lost_Rows() {
-    for (auto [view, question] : {std::pair{ACG_S7_Read, Msg_Read_Rows_Cut}, std::pair{ACG_S7_Write, Msg_Write_Rows_Cut}}) {
+    for (auto [view, question] :
+         {std::pair{ACG_S7_Read, Msg_Read_Rows_Cut}, std::pair{ACG_S7_Write, Msg_Write_Rows_Cut}}) {
         view->commit_open_editor();
         const RowsCut cut = s7_rows_cut(view->grid());
         if (cut.dropped == 0)
