@@ -316,6 +316,9 @@ constexpr DefaultString Defaults[] = {
     {1642, "The updater could not be started: %d"},
     // The bank images that step 5 wrote
     {1643, "Written: bank1.bin %d bytes, bank2.bin %d bytes (bank 2 holds %d of 524288 bytes, %d percent)"},
+    // Step 5 before anything is started: a file the chosen operations send
+    {1644, "The file %d needed for this update does not exist: nothing was started."},
+    {1645, "The file %d needed for this update cannot be read: nothing was started."},
     // The commissioning report: the configuration on paper, with the fingerprints of the compiled images
     {1664, "Commissioning Report"},
     {1665, "Configuration"},
@@ -494,6 +497,13 @@ constexpr DefaultString Defaults[] = {
            "Save anyway?"},
     {5235, "S7comm Write rule %d follows a rule without PLC Address: it and the rules after it will not be saved. "
            "Save anyway?"},
+    // Asked by OK when saving would drop rules holding data: where the rules end, and the two answers
+    {5236, "S7comm Read rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC "
+           "Address."},
+    {5237, "S7comm Write rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC "
+           "Address."},
+    {5238, "Keep editing"},
+    {5239, "Drop the rows"},
     // Hint of the find field on the shown page
     {5244, "PLC address or mnemonic to find"},
     // CSV import and export of the table on the shown page
@@ -713,6 +723,12 @@ constexpr DefaultString Defaults[] = {
     {5584, "Profile %s"},
     // LoRaWAN_Gateway.xml exists as something other than a regular file; followed by the reason naming the file
     {5585, "The LoRaWAN devices cannot be loaded from the file, and OK will not replace it: %s"},
+    // Asked when leaving a rule table or by OK when saving would drop rows holding data
+    {5586, "Device %d holds data that will not be saved: the devices end at device %d, which has no Device EUI."},
+    {5587, "Device %d, UpLink rule %d holds data that will not be saved: the rules end at rule %d, which has neither "
+           "Port nor Start Test."},
+    {5588, "Device %d, DownLink rule %d holds data that will not be saved: the rules end at rule %d, which has no "
+           "Port."},
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "core/lang/StringTable.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/HexCellEditor.h"
+#include "gui/common/NumberCellEditor.h"
 #include "gui/common/MessageBox.h"
 
 namespace tessera::gui {
@@ -136,7 +137,11 @@ QWidget* RuleTableDelegate::createEditor(QWidget* parent, const QStyleOptionView
         parent = view_->frozen_view()->viewport();
     QWidget* editor = nullptr;
     const int hex = view_->hex_digits(index.row() + 1, index.column());
-    if (kind_of(index) == RuleGrid::ColumnKind::List) {
+    const auto* rule_model = qobject_cast<const RuleTableModel*>(index.model());
+    const bool list = kind_of(index) == RuleGrid::ColumnKind::List;
+    if (list && rule_model && edited_as_number(rule_model->column_items(index.column()))) {
+        editor = new NumberCellEditor(rule_model->column_items(index.column()), parent);
+    } else if (list) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
         combo->setMaxVisibleItems(20);
@@ -151,6 +156,8 @@ QWidget* RuleTableDelegate::createEditor(QWidget* parent, const QStyleOptionView
         editor = combo;
     } else if (hex >= 0) {
         editor = new HexCellEditor(hex, view_->context().text(Msg_Hex_Counter), parent);
+    } else if (view_->number_column(index.column())) {
+        editor = new NumberCellEditor({}, parent);
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -174,6 +181,13 @@ void RuleTableDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         // Nothing picked keeps the cell as it was, also a loaded text that is not an entry.
         if (combo->currentIndex() >= 0 && combo->currentText() != index.data(Qt::EditRole).toString())
             model->setData(index, combo->currentText(), Qt::EditRole);
+        return;
+    }
+    // A number chosen from a list is stored only as one of its entries; anything else keeps the cell.
+    if (auto* number = qobject_cast<NumberCellEditor*>(editor); number && !number->entries().isEmpty()) {
+        const QString entry = number->stored_text();
+        if (!entry.isNull() && entry != index.data(Qt::EditRole).toString())
+            model->setData(index, entry, Qt::EditRole);
         return;
     }
     // An edit that changes nothing is no edit (and no undo step).
@@ -676,7 +690,11 @@ void RuleTableView::showEvent(QShowEvent* event) {
 
 bool RuleTableView::is_list_cell(const QModelIndex& index) const {
     return index.isValid() && index.column() > 0 && kind_of(index) == RuleGrid::ColumnKind::List &&
-           (model_->flags(index) & Qt::ItemIsEditable);
+           (model_->flags(index) & Qt::ItemIsEditable) && !edited_as_number(model_->column_items(index.column()));
+}
+
+bool RuleTableView::number_column(int col) const {
+    return std::find(number_columns_.begin(), number_columns_.end(), col) != number_columns_.end();
 }
 
 void RuleTableView::open_drop_down(const QModelIndex& index) {

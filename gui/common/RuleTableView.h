@@ -22,8 +22,9 @@ namespace tessera::gui {
 struct GuiContext;
 class RuleTableView;
 
-// Editors of a rule table: list-only drop-downs for List columns, the hexadecimal editor for the cells the view
-// declares hexadecimal, a line edit for other text, and check boxes drawn centred and toggled in place (no
+// Editors of a rule table: list-only drop-downs for List columns (a long list of numbers is edited as a number),
+// the hexadecimal editor for the cells the view declares hexadecimal, a digits-only editor for its number
+// columns, a line edit for other text, and check boxes drawn centred and toggled in place (no
 // editor widget). Only the cell being edited ever has a widget.
 class RuleTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -104,6 +105,9 @@ public:
     void set_row_buttons(const RowButtons& buttons) { buttons_ = buttons; }
     void set_hex_cells(HexCells cells) { hex_cells_ = std::move(cells); }
     int hex_digits(int row, int col) const { return hex_cells_ ? hex_cells_(grid(), row, col) : -1; }
+    // Text columns holding numbers: their editor takes digits only.
+    void set_number_columns(std::vector<int> columns) { number_columns_ = std::move(columns); }
+    bool number_column(int col) const;
     // The first `count` columns stay in view while the table scrolls sideways (0: none).
     void set_frozen_columns(int count);
     int frozen_columns() const { return frozen_count_; }
@@ -204,6 +208,7 @@ private:
     RuleTableDelegate* delegate_;
     RowButtons buttons_;
     HexCells hex_cells_;
+    std::vector<int> number_columns_;
     std::function<int()> undo_context_;
     // An edit being recorded: its row and that row before the edit.
     int pending_row_ = 0;

@@ -99,8 +99,16 @@ protected:
 
 private:
     void FormShow();
-    // Asked by OK: rows that follow the row where saving stops would be lost; true when the user saves anyway.
-    bool Save_Despite_Lost_Rows();
+    // Asked when a rule table is left and by OK: the rules of device `index` (from 0) in `grid` that saving would
+    // drop. "Drop the rows" cuts them and gives true; "Keep editing" brings the user to the rule where the list
+    // ends (`later`: once the click that left the table is handled) and gives false.
+    bool Confirm_Cut_Rules(int index, int grid, bool later);
+    // OK's questions over the devices and the rules of every device that will be saved; false when the user
+    // keeps editing.
+    bool Confirm_Cut_Rows();
+    void Show_Cut_Rule(int index, int grid, int rule);
+    // The device whose rules the rule tables show, from 0; -1 when none.
+    int rules_index() const;
     // Takes the shown tables into the list and compares it with the list as opened.
     bool has_changes();
     void Init_Table();

@@ -29,8 +29,10 @@ namespace {
 constexpr int Msg_Delete_Row = 5231; // "Are you sure to delete the Row number "
 constexpr int Msg_S7_File_Unusable = 5290;
 constexpr int Msg_Find_Rule_Hint = 5244;
-constexpr int Msg_Read_Rows_Lost = 5234;
-constexpr int Msg_Write_Rows_Lost = 5235;
+constexpr int Msg_Read_Rows_Cut = 5236;
+constexpr int Msg_Write_Rows_Cut = 5237;
+constexpr int Msg_Keep_Editing = 5238;
+constexpr int Msg_Drop_Rows = 5239;
 constexpr int Msg_Exit_Without_Saving = 1336;
 
 // Every optional behaviour of the rule tables is wired on both S7comm tables.
@@ -125,8 +127,10 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     connect(Btn_Export, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ExportClick);
     connect(Btn_Memory_Map, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_Memory_MapClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
-    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write})
+    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write}) {
         view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
+        view->set_number_columns({S7_PLC_Port, S7_Rack, S7_Slot, S7_String_Len, S7_DB_Number, S7_PLC_Add, S7_PollTime});
+    }
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     add_ok_shortcut(this, Btn_OK);
     P_Find->add_shortcuts(this);
@@ -270,13 +274,20 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
 }
 
 bool TFS7_Protocol_Set_Access::Save_Despite_Lost_Rows() {
-    for (auto [view, question] : {std::pair{ACG_S7_Read, Msg_Read_Rows_Lost}, std::pair{ACG_S7_Write, Msg_Write_Rows_Lost}}) {
-        const int row = s7_first_lost_row(view->grid());
-        if (row == 0)
+    for (auto [view, question] :
+         {std::pair{ACG_S7_Read, Msg_Read_Rows_Cut}, std::pair{ACG_S7_Write, Msg_Write_Rows_Cut}}) {
+        view->commit_open_editor();
+        const RowsCut cut = s7_rows_cut(view->grid());
+        if (cut.dropped == 0)
             continue;
-        const std::string text = format_text(ctx_.table.text(question), {std::to_string(row)});
-        if (!MessageBox::question(this, QString::fromStdString(text)))
+        const QString text = ctx_.format(question, {std::to_string(cut.dropped), std::to_string(cut.stop)});
+        if (!MessageBox::choice(this, text, ctx_.text(Msg_Keep_Editing), ctx_.text(Msg_Drop_Rows))) {
+            // The row where the rules end lacks its address: the cell to fill in.
+            PC_S7_Protocol->setCurrentWidget(view == ACG_S7_Write ? TS_S7_Write : TS_S7_Read);
+            view->set_current_cell(cut.stop, S7_PLC_Address);
+            view->setFocus(Qt::OtherFocusReason);
             return false;
+        }
     }
     return true;
 }
@@ -299,9 +310,8 @@ void TFS7_Protocol_Set_Access::Btn_OKClick() {
         MessageBox::error(this, unusable_file_);
         return;
     }
-    if (!Controllo_dati() || !Confirm_Warnings())
-        return;
-    if (!Save_Despite_Lost_Rows())
+    // What will be saved is settled first: the check speaks of that.
+    if (!Save_Despite_Lost_Rows() || !Controllo_dati() || !Confirm_Warnings())
         return;
     try {
         save_s7_protocol(tables_, ctx_.app.File_S7_Protocol);

@@ -70,7 +70,8 @@ protected:
 
 private:
     void FormShow();
-    // Asked by OK: rules that follow a rule without PLC address would be lost; true when the user saves anyway.
+    // Asked by OK: rules holding data from the first rule without PLC address on would be lost. True when the
+    // user drops them; on "Keep editing" the rule where the list ends becomes current.
     bool Save_Despite_Lost_Rows();
     bool has_changes();
     void Btn_OKClick();

@@ -270,13 +270,8 @@ void TFSoftOptions::LangClick(int slot) {
     if (!MessageBox::question(this, question))
         return;
     Language_In_Use = name.toStdString();
-    // The texts change now; the remembered language only with OK.
-    std::string language = Language_In_Use;
-    Load_Language(ctx_.table, ctx_.app.language_folders(), language);
-    if (ctx_.Change_Language)
-        ctx_.Change_Language();
-    else
-        Set_Lang();
+    // The texts change now; the remembered language with OK, or Cancel switches back.
+    apply_language(Language_In_Use);
     L_Sel_Lang->setText(ctx_.text(304) + QString::fromStdString(Language_In_Use));
     L_Page_Lang->setText(ctx_.text(305) + QString::number(Show_Page) + ctx_.text(306) + QString::number(page_count()));
 }
@@ -302,6 +297,23 @@ void TFSoftOptions::show_check_result(bool newer) {
     LL_Check_Update->show();
     Update_CheckBox();
     emit check_shown(newer);
+}
+
+void TFSoftOptions::apply_language(const std::string& name) {
+    std::string language = name;
+    Load_Language(ctx_.table, ctx_.app.language_folders(), language);
+    if (ctx_.Change_Language)
+        ctx_.Change_Language();
+    else
+        Set_Lang();
+}
+
+void TFSoftOptions::reject() {
+    if (Language_In_Use != ctx_.app.Language) {
+        Language_In_Use = ctx_.app.Language;
+        apply_language(Language_In_Use);
+    }
+    QDialog::reject();
 }
 
 void TFSoftOptions::Btn_OKClick() {

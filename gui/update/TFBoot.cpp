@@ -25,6 +25,8 @@ constexpr int Text_Updater_Ended = 1640;
 constexpr int Text_Updater_Left_Running = 1641;
 constexpr int Text_Updater_Not_Started = 1642;
 constexpr int Text_Bank_Sizes = 1643;
+constexpr int Msg_Update_File_Missing = 1644;
+constexpr int Msg_Update_File_Unreadable = 1645;
 
 QFrame* make_panel(QWidget* parent, const char* object_name) {
     auto* p = new QFrame(parent);
@@ -288,7 +290,7 @@ bool TFBoot::Send_Ping() {
     }
 }
 
-void TFBoot::Compile_XML_Parameter_New_Boot() {
+UpdateCommand TFBoot::command() const {
     const AppValues& app = ctx_.app;
     UpdateCommand command;
     command.ip_fields = ip_fields();
@@ -296,7 +298,11 @@ void TFBoot::Compile_XML_Parameter_New_Boot() {
     command.read_back = CB_Update_Option_Read_Back->isChecked();
     command.dir_master = app.Dir_Master;
     command.dir_project = app.Dir_Project;
-    tessera::Compile_XML_Parameter_New_Boot(command, app.Dir_Workspace);
+    return command;
+}
+
+void TFBoot::Compile_XML_Parameter_New_Boot() {
+    tessera::Compile_XML_Parameter_New_Boot(command(), ctx_.app.Dir_Workspace);
 }
 
 void TFBoot::set_checking(bool checking) {
@@ -313,6 +319,12 @@ void TFBoot::set_checking(bool checking) {
 void TFBoot::Btn_UpdateClick() {
     if (Form_Type != 1 || checking_)
         return;
+    // The updater is told to send every file of the chosen operations: each must be there to be read.
+    if (const std::optional<UpdateFileProblem> problem = first_update_file_problem(command())) {
+        MessageBox::error(this, ctx_.format(problem->missing ? Msg_Update_File_Missing : Msg_Update_File_Unreadable,
+                                            {problem->file.string()}));
+        return;
+    }
     // The window paints while the check waits for replies, but takes no second click and no close meanwhile.
     set_checking(true);
     const bool reachable = Send_Ping();

@@ -138,3 +138,25 @@ TEST_F(ValidateCommand, WarningsFollowTheErrorsAndFailOnlyWhenStrict) {
     EXPECT_EQ(run_cli({"validate", "--strict", project_.string()}, out, err), Exit_Failure);
     EXPECT_EQ(out.str(), lines);
 }
+
+TEST_F(ValidateCommand, EndNodeWithSeveralDevicesIsAWarningForValidateAndKeptByResave) {
+    write_par_gen("<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
+    const fs::path file = project_ / "LoRaWAN_Gateway.xml";
+    fs::copy_file(fs::path(TESSERA_TEST_DATA_DIR) / "warnings" / "LoRaWAN_Gateway.xml", file);
+    const std::string line = "LoRaWAN_Gateway.xml: warning: The file holds 2 LoRaWAN devices: in End Node mode only "
+                             "the first is used, and OK keeps only the first\n";
+
+    Result r = run("validate");
+    EXPECT_EQ(r.status, Exit_OK) << r.out;
+    EXPECT_EQ(r.out, line);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"validate", "--strict", project_.string()}, out, err), Exit_Failure);
+    EXPECT_EQ(out.str(), line);
+    // Resave cannot ask, so it drops no device.
+    run("resave");
+    const std::string after = tessera::read_file_bytes(file);
+    size_t count = 0;
+    for (size_t at = after.find("<LoRaWAN_Device "); at != std::string::npos; at = after.find("<LoRaWAN_Device ", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << after;
+}

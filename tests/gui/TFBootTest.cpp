@@ -48,9 +48,16 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         fs::create_directories(ws() / "PROJECTS" / "P1" / "bin");
+        // What the updater sends: the firmware from outside, the banks of step 5.
+        fs::create_directories(ws() / "MASTER");
+        for (const fs::path& file : {firmware(), ws() / "PROJECTS" / "P1" / "bin" / "bank1.bin",
+                                    ws() / "PROJECTS" / "P1" / "bin" / "bank2.bin"})
+            write_text(file, "image");
         write_text(settings_file(), "<Conf_Settings><lastproj><projectname>P1</projectname></lastproj>"
                                     "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd></Conf_Settings>");
     }
+
+    fs::path firmware() const { return ws() / "MASTER" / "Img2231.sim"; }
 
     // The update window of a started program, answering echo requests from `echo` on a simulated clock.
     TFBoot& boot() {
@@ -289,6 +296,52 @@ TEST_F(TFBootTest, OperationsAndReadBackReachTheCommandFileAndAreKeptForTheRun) 
         EXPECT_EQ(b.E_IP[3]->text().toStdString(), last);
         EXPECT_EQ(b.CB_Update_Options->currentIndex(), c.option);
         EXPECT_EQ(b.CB_Update_Option_Read_Back->isChecked(), c.read_back);
+        b.hide();
+    }
+}
+
+TEST_F(TFBootTest, AFileTheOperationsNeedIsNamedAndNothingStarts) {
+    install_updater();
+    fs::remove(firmware());
+    TFBoot& b = boot();
+    const fs::path bank2 = ws() / "PROJECTS" / "P1" / "bin" / "bank2.bin";
+    const struct {
+        const char* name;
+        int option;
+        std::function<void()> arrange;
+        std::string says; // empty: the update runs
+    } cases[] = {
+        {"firmware and configuration", 0, [] {},
+         "The file " + firmware().string() + " needed for this update does not exist: nothing was started."},
+        {"firmware", 1, [] {},
+         "The file " + firmware().string() + " needed for this update does not exist: nothing was started."},
+        {"configuration", 2, [] {}, ""},
+        {"configuration, bank 2 a folder",
+         2, [&] { fs::remove(bank2), fs::create_directory(bank2); },
+         "The file " + bank2.string() + " needed for this update cannot be read: nothing was started."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        MessageBox::clear();
+        fs::remove(ws() / "Ethernet_Update.xml");
+        echo->hosts.clear();
+        echo->replies = {24, 24};
+        b.show();
+        b.CB_Update_Options->setCurrentIndex(c.option);
+        QTest::mouseClick(b.Btn_Update, Qt::LeftButton);
+        if (c.says.empty()) {
+            EXPECT_TRUE(MessageBox::shown().empty());
+            EXPECT_TRUE(fs::exists(ws() / "updater_args.txt"));
+            fs::remove(ws() / "updater_args.txt");
+        } else {
+            ASSERT_EQ(MessageBox::shown().size(), 1u);
+            EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+            EXPECT_EQ(MessageBox::shown()[0].text.toStdString(), c.says);
+            EXPECT_TRUE(echo->hosts.empty()) << "no echo request";
+            EXPECT_FALSE(fs::exists(ws() / "Ethernet_Update.xml"));
+            EXPECT_FALSE(fs::exists(ws() / "updater_args.txt"));
+        }
         b.hide();
     }
 }

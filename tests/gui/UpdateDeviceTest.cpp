@@ -58,6 +58,8 @@ TEST_F(UpdateDeviceTest, FromNewConfigurationToTheUpdaterOverLoopback) {
     for (const char* name : {"ParGen.xml", "S7_Protocol.xml", "LoRaWAN_Gateway.xml"})
         fs::copy_file(Project_Files / name, project / name);
     install_updater();
+    // The firmware image comes from outside; the updater is sent it with the banks.
+    write_text(ws() / "MASTER" / "Img2231.sim", "firmware");
 
     QString bank_sizes;
     const bool opened = press_update_device([&](TFBoot& b) {
