@@ -41,6 +41,9 @@ constexpr DefaultString Defaults[] = {
     {78, "Set the List of S7comm Access"},
     // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
     {83, "Error! The folder of the configuration does not exist any more: %d"},
+    // Title of the main window, and the model's description under the software code
+    {84, "Norvane - Configurator KQ-2231 S7comm Client / LoRaWAN Gateway "},
+    {85, "S7comm Client / LoRaWAN Gateway - Converter"},
     {93, "The workspace folder was not found: "},
     {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
     {95, "The workspace folder cannot be created: "},

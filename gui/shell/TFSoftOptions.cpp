@@ -13,6 +13,7 @@
 #include "gui/common/Browser.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/ToolkitTranslation.h"
 #include "gui/shell/VersionCheck.h"
 
 namespace tessera::gui {
@@ -273,6 +274,7 @@ void TFSoftOptions::LangClick(int slot) {
     // The texts change now; the remembered language only with OK.
     std::string language = Language_In_Use;
     Load_Language(ctx_.table, ctx_.app.language_folders(), language);
+    use_toolkit_language(language);
     if (ctx_.Change_Language)
         ctx_.Change_Language();
     else

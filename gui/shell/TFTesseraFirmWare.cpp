@@ -14,6 +14,7 @@
 #include "gui/common/Browser.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/ToolkitTranslation.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/TFParGen.h"
@@ -28,6 +29,9 @@ namespace tessera::gui {
 namespace {
 
 constexpr int Msg_Configuration_Folder_Missing = 83;
+// The window's title and the model's description under the software code.
+constexpr int Txt_Main_Title = 84;
+constexpr int Txt_SW_Description = 85;
 constexpr int Step_Button_Width = 210;
 constexpr int Step_Button_Height = 30;
 
@@ -70,10 +74,9 @@ void TFTesseraFirmWare::FormCreate() {
     // The string table exists (empty) in ctx_ before anything else; then the layout and the start-up steps.
     build_layout();
     start_up(ctx_.app, ctx_.table, ctx_.workspace);
+    use_toolkit_language(ctx_.app.Language);
     apply_timer_rule();
-    setWindowTitle(QString::fromUtf8(AppValues::Main_Title));
     L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
-    L_SW_Desc->setText(QString::fromUtf8(AppValues::SW_Description));
     Set_Lang();
     Set_Files();
     ctx_.Change_Language = [this] { Change_Language(); };
@@ -218,6 +221,8 @@ void TFTesseraFirmWare::create_windows() {
 }
 
 void TFTesseraFirmWare::Set_Lang() {
+    setWindowTitle(ctx_.text(Txt_Main_Title));
+    L_SW_Desc->setText(ctx_.text(Txt_SW_Description));
     L_Begin->setText(ctx_.text(0));
     for (int i = 0; i < 8; ++i)
         L_Step[i]->setText(ctx_.text(i + 1));
