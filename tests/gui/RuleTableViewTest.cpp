@@ -283,19 +283,21 @@ TEST_F(RuleTableViewTest, EnterJumpsOnlyWithTheOption) {
 
 TEST_F(RuleTableViewTest, HeaderDoubleClickAutoSizesOnlyTheHeaderRow) {
     QHeaderView* header = view->horizontalHeader();
+    // As narrow as the column goes: its title stays whole.
     view->setColumnWidth(5, 30);
+    const int narrow = view->columnWidth(5);
     grid.set_text(6, 5, "a mnemonic far wider than thirty pixels");
     view->rule_model()->grid_rows_changed(6, 6);
     const QPoint on_header(header->sectionViewportPosition(5) + 10, header->height() / 2);
 
     ctx.app.Double_Click_Auto_Size = false;
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_header);
-    EXPECT_EQ(view->columnWidth(5), 30);
+    EXPECT_EQ(view->columnWidth(5), narrow);
 
     ctx.app.Double_Click_Auto_Size = true;
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre(1, 5));
     view->commit_open_editor();
-    EXPECT_EQ(view->columnWidth(5), 30);
+    EXPECT_EQ(view->columnWidth(5), narrow);
 
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_header);
     EXPECT_GT(view->columnWidth(5), view->fontMetrics().horizontalAdvance("a mnemonic far wider than thirty"));
