@@ -273,6 +273,14 @@ constexpr DefaultString Defaults[] = {
     {1642, "The updater could not be started: %d"},
     // The bank images that step 5 wrote
     {1643, "Written: bank1.bin %d bytes, bank2.bin %d bytes (bank 2 holds %d of 524288 bytes, %d percent)"},
+    // How an update ended: success, failure with the updater's exit status, a crash; then what it last wrote
+    {1652, "The converter was updated"},
+    {1653, "The update failed (exit status %d)"},
+    {1654, "The update failed: the updater ended abnormally"},
+    {1655, "The updater's last output:"},
+    // The cancel button after an update, and its hint
+    {1656, "Close"},
+    {1657, "Close the update window"},
 
     // Delete questions of the LoRaWAN gateway window's tables
     {3346, "Are you sure to delete the Row number %d in Devices List Grid?"},
