@@ -26,8 +26,7 @@ QMargins window_frame(const QWidget* window) {
         return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                 frame.bottom() - client.bottom()};
     // Not known before the window system has framed the window once.
-    return window->testAttribute(Qt::WA_WState_Created) && window->isVisible() ? QMargins()
-                                                                                 : QMargins(4, 32, 4, 4);
+    return window->testAttribute(Qt::WA_WState_Created) && window->isVisible() ? QMargins() : QMargins(4, 32, 4, 4);
 }
 
 QRect fitted_geometry(const QRect& available, QSize size, QSize minimum, const QMargins& frame, QPoint centre) {

@@ -61,6 +61,10 @@ TFSoftOptions::TFSoftOptions(GuiContext& ctx, QWidget* parent) : QDialog(parent)
         L_L[k] = new ClickableLabel(TS_Language);
         L_L[k]->setObjectName("L_L" + n);
         L_L[k]->setMinimumWidth(150);
+        // A Tab stop each, picked with Space or Enter, framed while it has the focus.
+        L_L[k]->setFocusPolicy(Qt::StrongFocus);
+        L_L[k]->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; padding: 2px; }"
+                                             "QLabel:focus { border-color: palette(highlight); }"));
         keep_place_when_hidden(L_L[k]);
         auto* slot_row = new QHBoxLayout;
         slot_row->setSpacing(10);

@@ -26,9 +26,8 @@ TEST(LanguageLocale, NamesAndUnknownLanguages) {
         const char* language;
         const char* locale;
     } cases[] = {
-        {"Deutsch", "de"},  {"Italiano", "it"}, {"Français", "fr"}, {"Español", "es"},
-        {"English", "en"},  {"deutsch", "de"},  {"Klingon", ""},    {"", ""},
-        {"Deutsch.lng", ""},
+        {"Deutsch", "de"}, {"Italiano", "it"}, {"Français", "fr"}, {"Español", "es"},   {"English", "en"},
+        {"deutsch", "de"}, {"Klingon", ""},    {"", ""},           {"Deutsch.lng", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tessera::toolkit_locale(c.language), c.locale) << c.language;
