@@ -1,7 +1,7 @@
 #include "Arguments.h"
 #include "Cli.h"
-#include "ProjectArgument.h"
 #include "JsonOutput.h"
+#include "ProjectArgument.h"
 
 #include "core/compiler/BankInspector.h"
 #include "core/compiler/ConfigurationDiff.h"

@@ -87,8 +87,7 @@ int cmd_validate(const Args& arguments, std::ostream& out, std::ostream&) {
         out << w << '\n';
     // A script and a reader both see that the check ran to its end.
     if (!failed)
-        out << named << ": no errors, " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings")
-            << '\n';
+        out << named << ": no errors, " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings") << '\n';
     out.flush();
     return failed || (strict && !warnings.empty()) ? Exit_Failure : Exit_OK;
 }
@@ -97,7 +96,7 @@ int cmd_resave(const Args& arguments, std::ostream&, std::ostream& err) {
     const ParsedArgs args(arguments, {Workspace_Option});
     // A file left as it was is a refusal: it goes where failures go.
     return run_handlers(project_argument(args.expect_operands({"PROJECT_DIR"})[0], args), err, true) ? Exit_Failure
-                                                                                                    : Exit_OK;
+                                                                                                     : Exit_OK;
 }
 
 } // namespace tessera::cli

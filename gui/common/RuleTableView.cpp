@@ -261,8 +261,8 @@ bool RuleTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 
 bool RuleTableDelegate::eventFilter(QObject* object, QEvent* event) {
     // Ctrl+Tab leaves the table from an editor too; the editor's own Tab handling would take it for Tab.
-    if (bool forward = true; event->type() == QEvent::KeyPress &&
-                             is_leave_table_key(static_cast<QKeyEvent*>(event), forward)) {
+    if (bool forward = true;
+        event->type() == QEvent::KeyPress && is_leave_table_key(static_cast<QKeyEvent*>(event), forward)) {
         view_->commit_open_editor();
         leave_table(view_, forward);
         return true;

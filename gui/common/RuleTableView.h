@@ -61,8 +61,8 @@ private:
 // the moment of the key press or double-click, so a change in the options dialog applies at once.
 //
 // Keyboard: typing in a cell starts editing it with the typed character; Tab, Delete and their kin work as in
-// a spreadsheet (TableKeys); arrows move between cells; F4 or Alt+Down opens a drop-down. Every edit and row operation goes on the
-// window's undo stack. Ctrl+C / Ctrl+V copy and paste a block of cells as TAB-separated text; on the number
+// a spreadsheet (TableKeys); arrows move between cells; F4 or Alt+Down opens a drop-down. Every edit and row operation
+// goes on the window's undo stack. Ctrl+C / Ctrl+V copy and paste a block of cells as TAB-separated text; on the number
 // column they press the window's Copy Row / Paste Row, and Ctrl+Insert / Ctrl+Delete press Insert / Delete Row.
 class RuleTableView : public QTableView {
     Q_OBJECT

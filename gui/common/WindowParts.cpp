@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>

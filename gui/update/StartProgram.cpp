@@ -4,10 +4,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,7 +55,8 @@ QStringList last_lines(const QString& file_name) {
     constexpr qint64 Tail_Bytes = 8192;
     if (file.size() > Tail_Bytes)
         file.seek(file.size() - Tail_Bytes);
-    QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    QStringList lines =
+        QString::fromLocal8Bit(file.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
     lines.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
     return lines.mid(std::max<qsizetype>(0, lines.size() - Program_Output_Lines));
 }

@@ -81,8 +81,8 @@ TEST(Cli, ArgumentsAreReadAlikeByEveryCommand) {
 
 // "COMMAND --help" is a question, not a fault: the command's usage on standard output, and nothing done.
 TEST(Cli, CommandHelpPrintsItsUsage) {
-    for (const char* command : {"new", "validate", "resave", "compile", "inspect", "diff", "export", "import",
-                                "language"}) {
+    for (const char* command :
+         {"new", "validate", "resave", "compile", "inspect", "diff", "export", "import", "language"}) {
         SCOPED_TRACE(command);
         for (const Args& args : {Args{command, "--help"}, Args{command, "x", "-h"}}) {
             const Result r = run(args);

@@ -344,7 +344,8 @@ TEST_F(TFBootTest, AfterTheUpdaterTheWindowSaysHowItEnded) {
         {"updated", "#!/bin/sh\necho sent bank2.bin\nexit 0\n", "The converter was updated"},
         // A failure says so, with the last lines the updater wrote on either stream.
         {"failed",
-         "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\necho no answer from the boot loader >&2\nexit 3\n",
+         "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\necho no answer from the boot loader >&2\nexit "
+         "3\n",
          "The update failed (exit status 3)\nThe updater's last output:\nline 4\nline 5\nline 6\nline 7\nline 8\n"
          "no answer from the boot loader"},
         {"failed silently", "#!/bin/sh\nexit 1\n", "The update failed (exit status 1)"},
