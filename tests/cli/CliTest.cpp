@@ -81,8 +81,8 @@ TEST(Cli, ArgumentsAreReadAlikeByEveryCommand) {
 
 // "COMMAND --help" is a question, not a fault: the command's usage on standard output, and nothing done.
 TEST(Cli, CommandHelpPrintsItsUsage) {
-    for (const char* command :
-         {"new", "validate", "resave", "compile", "inspect", "diff", "export", "import", "language"}) {
+    for (const char* command : {"new", "validate", "resave", "compile", "inspect", "diff", "export", "import", "map",
+                                "simulate", "language"}) {
         SCOPED_TRACE(command);
         for (const Args& args : {Args{command, "--help"}, Args{command, "x", "-h"}}) {
             const Result r = run(args);
@@ -120,6 +120,7 @@ TEST(Cli, ConfigurationNamesStandForTheirFolders) {
     EXPECT_TRUE(fs::exists(ws / "PROJECTS" / "Plant A" / "ParGen.xml"));
     EXPECT_EQ(run({"export", "s7-read", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
     EXPECT_EQ(run({"diff", "Plant A", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+    EXPECT_EQ(run({"map", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
 
     // The folder here wins over the configuration; a missing name names both places.
     EXPECT_EQ(run({"resave", "Plant B", "--workspace", ws.string()}).status, Exit_OK);
