@@ -839,9 +839,10 @@ void TFLoRaWAN_Gateway::go_to(const LoRaWANPlace& place) {
 
 void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
     const QModelIndex clicked = ASG_LoRaWAN_Device_List->indexAt(pos);
-    if (!clicked.isValid() ||
-        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) == std::end(Key_Columns))
+    if (!clicked.isValid())
         return;
+    const bool on_key =
+        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) != std::end(Key_Columns);
     // The devices selected, the one under the mouse among them.
     QList<int> rows{clicked.row() + 1};
     for (const QModelIndex& index : ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes())
@@ -850,14 +851,17 @@ void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
     std::sort(rows.begin(), rows.end());
     QMenu menu(ASG_LoRaWAN_Device_List);
     menu.setObjectName("PM_Device_Keys");
-    QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
-    generate->setObjectName("MI_Generate_Keys");
-    const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
-        return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
-                           [this, row](int col) { return !device_grid_.read_only(row, col); });
-    });
-    generate->setEnabled(any_editable);
-    connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    if (on_key) {
+        QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
+        generate->setObjectName("MI_Generate_Keys");
+        const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
+            return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
+                               [this, row](int col) { return !device_grid_.read_only(row, col); });
+        });
+        generate->setEnabled(any_editable);
+        connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    }
+    add_rule_actions(menu, rows, clicked.row() + 1);
     menu.exec(ASG_LoRaWAN_Device_List->viewport()->mapToGlobal(pos));
 }
 
