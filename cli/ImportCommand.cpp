@@ -1,6 +1,7 @@
 #include "Arguments.h"
 #include "Cli.h"
 #include "CsvTables.h"
+#include "ProjectArgument.h"
 #include "ProjectFiles.h"
 
 #include "core/common/AtomicFile.h"
@@ -12,13 +13,13 @@
 namespace tessera::cli {
 
 int cmd_import(const Args& arguments, std::ostream& out, std::ostream& err) {
-    const ParsedArgs args(arguments, {{"--replace", false}, {"--accept-valid", false}});
+    const ParsedArgs args(arguments, {{"--replace", false}, {"--accept-valid", false}, Workspace_Option});
     const Args& operands = args.expect_operands({"TABLE", "PROJECT_DIR", "FILE"});
     const bool replace = args.flag("--replace");
     const bool accept_valid = args.flag("--accept-valid");
 
     const auto table = ProjectTable::named(operands[0]);
-    const std::filesystem::path project = existing_folder(operands[1], "Project folder");
+    const std::filesystem::path project = project_argument(operands[1], args);
     const std::string file = existing_file(operands[2], "CSV file").string();
 
     const CsvParse parse = parse_csv(read_file_bytes(file));

@@ -41,6 +41,9 @@ constexpr DefaultString Defaults[] = {
     {78, "Set the List of S7comm Access"},
     // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
     {83, "Error! The folder of the configuration does not exist any more: %d"},
+    // Title of the main window, and the model's description under the software code
+    {84, "Norvane - Configurator KQ-2231 S7comm Client / LoRaWAN Gateway "},
+    {85, "S7comm Client / LoRaWAN Gateway - Converter"},
     // Memory map button
     {90, "Memory Map"},
     {91, "Show which bytes of the converter's memories every rule takes"},
@@ -319,6 +322,14 @@ constexpr DefaultString Defaults[] = {
     // Step 5 before anything is started: a file the chosen operations send
     {1644, "The file %d needed for this update does not exist: nothing was started."},
     {1645, "The file %d needed for this update cannot be read: nothing was started."},
+    // How an update ended: success, failure with the updater's exit status, a crash; then what it last wrote
+    {1652, "The converter was updated"},
+    {1653, "The update failed (exit status %d)"},
+    {1654, "The update failed: the updater ended abnormally"},
+    {1655, "The updater's last output:"},
+    // The cancel button after an update, and its hint
+    {1656, "Close"},
+    {1657, "Close the update window"},
     // The commissioning report: the configuration on paper, with the fingerprints of the compiled images
     {1664, "Commissioning Report"},
     {1665, "Configuration"},

@@ -23,6 +23,8 @@
 #include "gui/common/HexCellEditor.h"
 #include "gui/common/NumberCellEditor.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/TableKeys.h"
+#include "gui/common/WholeTitles.h"
 
 namespace tessera::gui {
 
@@ -272,6 +274,13 @@ bool RuleTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 }
 
 bool RuleTableDelegate::eventFilter(QObject* object, QEvent* event) {
+    // Ctrl+Tab leaves the table from an editor too; the editor's own Tab handling would take it for Tab.
+    if (bool forward = true;
+        event->type() == QEvent::KeyPress && is_leave_table_key(static_cast<QKeyEvent*>(event), forward)) {
+        view_->commit_open_editor();
+        leave_table(view_, forward);
+        return true;
+    }
     auto* combo = qobject_cast<QComboBox*>(object);
     // The wheel changes a drop-down only while it has the focus; otherwise it scrolls the table.
     if (combo && event->type() == QEvent::Wheel && !combo->hasFocus()) {
@@ -345,6 +354,8 @@ RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behavio
         }
     });
 
+    keep_titles_whole(this);
+    new TableKeys(this);
     model_->before_edit = [this](int row) { record_before(row); };
     model_->after_edit = [this](int row) { record_after(row); };
 }
@@ -617,6 +628,18 @@ void RuleTableView::paste_block() {
         MessageBox::warning(window(), refused);
 }
 
+void RuleTableView::change_rows(int first, int last, const std::function<void()>& change) {
+    commit_open_editor();
+    std::vector<RuleGrid::RowCells> before;
+    for (int r = first; r <= last; ++r)
+        before.push_back(grid().row_cells(r));
+    batch_ = true;
+    change();
+    batch_ = false;
+    model_->grid_rows_changed(first, last);
+    push_rows(first, last, std::move(before));
+}
+
 // ---- Options ----
 
 void RuleTableView::Auto_Size_Header_Column(int col) {
@@ -788,10 +811,10 @@ void RuleTableView::focusOutEvent(QFocusEvent* event) {
 }
 
 void RuleTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    // Tab and Shift+Tab in an editor take the text over and leave the table, as they do without an editor.
+    // Tab and Shift+Tab in an editor take the text over and move on, as they do without an editor.
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        tab_to_next_cell(this, hint == QAbstractItemDelegate::EditNextItem);
         return;
     }
     // Enter inside an editor ends the edit with SubmitModelCache; with the option on it also moves on.

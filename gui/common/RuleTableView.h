@@ -61,9 +61,9 @@ private:
 // the optional behaviours a window wires per table. The two options are read from the application values at
 // the moment of the key press or double-click, so a change in the options dialog applies at once.
 //
-// Keyboard: typing in a cell starts editing it with the typed character; Tab and Shift+Tab leave the table;
-// arrows move between cells; F4 or Alt+Down opens a drop-down. Every edit and row operation goes on the
-// window's undo stack. Ctrl+C / Ctrl+V copy and paste a block of cells as TAB-separated text; on the number
+// Keyboard: typing in a cell starts editing it with the typed character; Tab, Delete and their kin work as in
+// a spreadsheet (TableKeys); arrows move between cells; F4 or Alt+Down opens a drop-down. Every edit and row operation
+// goes on the window's undo stack. Ctrl+C / Ctrl+V copy and paste a block of cells as TAB-separated text; on the number
 // column they press the window's Copy Row / Paste Row, and Ctrl+Insert / Ctrl+Delete press Insert / Delete Row.
 class RuleTableView : public QTableView {
     Q_OBJECT
@@ -139,6 +139,9 @@ public:
     // The clipboard's TAB-separated block over the table from the current cell; cells that do not take their
     // value are skipped and the first of them is named in a message. One undo step.
     void paste_block();
+
+    // Runs `change`, which edits cells of grid rows first..last through the model, as one undo step.
+    void change_rows(int first, int last, const std::function<void()>& change);
 
     // Fits column `col` to its widest content over every row, header title included.
     void Auto_Size_Header_Column(int col);

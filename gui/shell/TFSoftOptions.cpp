@@ -13,6 +13,7 @@
 #include "gui/common/Browser.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/ToolkitTranslation.h"
 #include "gui/shell/VersionCheck.h"
 
 namespace tessera::gui {
@@ -60,6 +61,10 @@ TFSoftOptions::TFSoftOptions(GuiContext& ctx, QWidget* parent) : QDialog(parent)
         L_L[k] = new ClickableLabel(TS_Language);
         L_L[k]->setObjectName("L_L" + n);
         L_L[k]->setMinimumWidth(150);
+        // A Tab stop each, picked with Space or Enter, framed while it has the focus.
+        L_L[k]->setFocusPolicy(Qt::StrongFocus);
+        L_L[k]->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; padding: 2px; }"
+                                             "QLabel:focus { border-color: palette(highlight); }"));
         keep_place_when_hidden(L_L[k]);
         auto* slot_row = new QHBoxLayout;
         slot_row->setSpacing(10);
@@ -302,6 +307,7 @@ void TFSoftOptions::show_check_result(bool newer) {
 void TFSoftOptions::apply_language(const std::string& name) {
     std::string language = name;
     Load_Language(ctx_.table, ctx_.app.language_folders(), language);
+    use_toolkit_language(language);
     if (ctx_.Change_Language)
         ctx_.Change_Language();
     else

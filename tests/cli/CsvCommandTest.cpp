@@ -134,8 +134,9 @@ TEST_F(CsvCommands, EveryTableOfAFullProjectGoesThroughCsvUnchanged) {
         SCOPED_TRACE(name);
         EXPECT_EQ(read_file_bytes(empty / name), read_file_bytes(full / name));
     }
-    // Without --out the table goes to the standard output.
-    EXPECT_EQ(run({"export", "uplink", full.string(), "--delimiter", ","}).out, read_file_bytes(ws / "uplink.csv"));
+    // Without --out the table goes to the standard output, without the file's byte-order mark.
+    EXPECT_EQ("\xEF\xBB\xBF" + run({"export", "uplink", full.string(), "--delimiter", ","}).out,
+              read_file_bytes(ws / "uplink.csv"));
 }
 
 TEST_F(CsvCommands, RefusedRowsAreListedAndNothingIsWrittenUnlessAsked) {

@@ -68,6 +68,26 @@ TEST_F(SoftOptionsTest, LanguagePagesForSixAndSevenFiles) {
     EXPECT_EQ(o.L_Sel_Lang->text(), "Selected Language : English");
 }
 
+// The keyboard reaches the languages: Tab stops at each name, Space or Enter picks it as a click does.
+TEST_F(SoftOptionsTest, LanguagesArePickedByKeyboard) {
+    add_languages({"Alpha", "Beta"});
+    TFSoftOptions& o = show_options();
+    o.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.L_L[0]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), o.L_L[1]);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        MessageBox::clear();
+        MessageBox::queue_answer(false);
+        QTest::keyClick(o.L_L[1], key);
+        ASSERT_EQ(shown_texts().size(), 1u);
+        EXPECT_EQ(shown_texts()[0], "Do you want to change the Language from English to Beta?");
+        EXPECT_TRUE(o.isVisible()) << "Enter on a language is no OK";
+    }
+    EXPECT_EQ(o.Language_In_Use, "English");
+}
+
 TEST_F(SoftOptionsTest, FlagPictureOwnThenDefaultThenNone) {
     add_languages({"Alpha", "Beta"});
     QImage red(8, 8, QImage::Format_RGB32);

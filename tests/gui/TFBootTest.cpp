@@ -394,7 +394,15 @@ TEST_F(TFBootTest, AfterTheUpdaterTheWindowSaysHowItEnded) {
         const char* script; // nullptr: no updater at all
         std::string says;
     } cases[] = {
-        {"finished", "#!/bin/sh\nexit 3\n", "The updater has finished with exit status 3"},
+        {"updated", "#!/bin/sh\necho sent bank2.bin\nexit 0\n", "The converter was updated"},
+        // A failure says so, with the last lines the updater wrote on either stream.
+        {"failed",
+         "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\necho no answer from the boot loader >&2\nexit "
+         "3\n",
+         "The update failed (exit status 3)\nThe updater's last output:\nline 4\nline 5\nline 6\nline 7\nline 8\n"
+         "no answer from the boot loader"},
+        {"failed silently", "#!/bin/sh\nexit 1\n", "The update failed (exit status 1)"},
+        {"crashed", "#!/bin/sh\nkill -9 $$\n", "The update failed: the updater ended abnormally"},
         {"still running", "#!/bin/sh\nsleep 3\n",
          "The updater was still running when the wait limit of 1 seconds was reached: it was left running"},
         {"missing", nullptr, "The updater could not be started: " + (ws() / "Ethernet_Update").string()},
@@ -419,7 +427,14 @@ TEST_F(TFBootTest, AfterTheUpdaterTheWindowSaysHowItEnded) {
         EXPECT_TRUE(MessageBox::shown().empty());
         EXPECT_TRUE(b.L_Update_Result->isVisibleTo(&b));
         EXPECT_EQ(b.L_Update_Result->text().toStdString(), c.says);
+        // Nothing is left to cancel.
+        EXPECT_EQ(b.Btn_Cancel->text(), "Close");
     }
+    EXPECT_TRUE(fs::exists(ws() / "Ethernet_Update.log"));
+    // The next step 5 starts over.
+    b.Show_Bank_Sizes(2048, 131072);
+    EXPECT_EQ(b.Btn_Cancel->text(), "Cancel");
+    EXPECT_FALSE(b.L_Update_Result->isVisibleTo(&b));
     b.hide();
 }
 

@@ -884,15 +884,18 @@ TEST_F(TFLoRaWAN_GatewayTest, BlockOfCellsPastesFromTheClipboardAndCopiesBackOut
     EXPECT_EQ(window->DeviceList()[0].FDeviceName, "A");
 }
 
-TEST_F(TFLoRaWAN_GatewayTest, TabLeavesTheDeviceTable) {
+TEST_F(TFLoRaWAN_GatewayTest, TabMovesInTheDeviceTableCtrlTabLeavesIt) {
     save(three_devices());
     open();
     click(devices(), 2, dev_col::DeviceName);
     press_key(Qt::Key_Tab);
+    EXPECT_TRUE(devices()->hasFocus());
+    EXPECT_EQ(devices()->currentIndex(), devices()->model()->index(1, dev_col::ActMethod));
+    press_key(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(devices()->has_focus_within());
     press_key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(devices()->hasFocus());
-    press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+    press_key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(devices()->has_focus_within());
 }
 

@@ -286,10 +286,11 @@ TEST_F(TFS7Test, TableOptionsWorkInTheWindow) {
     EXPECT_EQ(write->currentIndex(), write->model()->index(0, 1));
 
     write->setColumnWidth(21, 40);
+    const int narrow = write->columnWidth(21);
     write->rule_model()->setData(write->model()->index(2, 21), "a long description of this rule");
     QTest::mouseDClick(write->viewport(), Qt::LeftButton, {}, write->visualRect(write->model()->index(0, 21)).center());
     write->commit_open_editor();
-    EXPECT_EQ(write->columnWidth(21), 40);
+    EXPECT_EQ(write->columnWidth(21), narrow);
     QHeaderView* header = write->horizontalHeader();
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
                        QPoint(header->sectionViewportPosition(21) + 5, header->height() / 2));
