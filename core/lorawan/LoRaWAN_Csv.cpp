@@ -2,12 +2,12 @@
 
 #include "core/common/HexText.h"
 #include "core/common/Text.h"
+#include "core/lorawan/DeviceAddresses.h"
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace tessera {
 namespace {
@@ -132,46 +132,6 @@ std::vector<std::string> downlink_cells(const std::string& eui, const TRuleLoRa&
             flag(r.FOnCMD), flag(r.FOnTimer), r.FTime, r.FPosBit, r.FMnemonic};
 }
 
-// A device address as a number, when the text is one (eight hexadecimal digits once cleaned).
-std::optional<uint32_t> address_value(std::string_view text) {
-    const std::string clean = to_upper_ascii(trim_view(clean_hex_field(text)));
-    if (clean.size() != 8 || !std::all_of(clean.begin(), clean.end(), is_hex_digit))
-        return std::nullopt;
-    return static_cast<uint32_t>(std::stoul(clean, nullptr, 16));
-}
-
-std::string address_text(uint32_t value) {
-    static const char* const Digits = "0123456789ABCDEF";
-    std::string s(8, '0');
-    for (int i = 7; i >= 0; --i, value >>= 4)
-        s[static_cast<size_t>(i)] = Digits[value & 15];
-    return s;
-}
-
-// Addresses for devices that have none: the lowest from the start on that no device holds, each given once.
-class AddressPool {
-public:
-    explicit AddressPool(uint32_t from) : next_(from) {}
-    void hold(std::optional<uint32_t> address) {
-        if (address)
-            used_.insert(*address);
-    }
-    // The address the next device would get; nothing when none is left up to FFFFFFFF.
-    std::optional<uint32_t> peek() {
-        while (used_.contains(next_)) {
-            if (next_ == UINT32_MAX)
-                return std::nullopt;
-            ++next_;
-        }
-        return next_;
-    }
-    void take(uint32_t address) { used_.insert(address); }
-
-private:
-    uint32_t next_;
-    std::unordered_set<uint32_t> used_;
-};
-
 // The message of a required field left empty, in the order the check meets them: the device's number and the
 // column as the file names it.
 std::optional<ImportRefusal> missing_value(const CsvColumns& cols, const CsvDocument& csv, const CsvRecord& rec,
@@ -215,9 +175,9 @@ void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_fr
     AddressPool addresses(address_from);
     for (const TDeviceLoRa& d : list.devices())
         if (!trim_view(d.FDeviceEUI).empty())
-            addresses.hold(address_value(d.FDevAdd));
+            addresses.hold(d.FDevAdd);
     for (const CsvRecord& rec : csv.records)
-        addresses.hold(address_value(cols.get(rec, D_Addr)));
+        addresses.hold(clean_hex_field(cols.get(rec, D_Addr)));
 
     // Devices already in the table, by EUI: refused on append, their rules kept on replace.
     std::unordered_map<std::string, TDeviceLoRa> old_devices;
@@ -314,10 +274,10 @@ void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_fr
         if (assign) {
             address = addresses.peek();
             if (!address) {
-                out.preview.refused.push_back(refusal(rec.line, Msg_Import_No_Address, {address_text(address_from)}));
+                out.preview.refused.push_back(refusal(rec.line, Msg_Import_No_Address, {device_address_text(address_from)}));
                 continue;
             }
-            d.FDevAdd = address_text(*address);
+            d.FDevAdd = device_address_text(*address);
         }
         if (auto f = check_device_fields(d, number)) {
             out.preview.refused.push_back(refusal(rec.line, *f));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editing/CsvImport.h"
+#include "core/lorawan/DeviceAddresses.h"
 #include "core/lorawan/DeviceLoRa.h"
 
 #include <cstdint>
@@ -26,9 +27,6 @@ struct LoRaWANImport {
     LoRaWANDeviceList result;
     std::optional<TableMessage> error;
 };
-
-// Where address assignment starts counting when nothing else is said.
-constexpr uint32_t Default_Address_From = 1;
 
 // Imports the records of `csv` into a copy of `current`. Every row is checked as OK checks it; refused rows are
 // listed and left out. Devices: appended after the last row with a Device EUI, or replacing the whole list (a
