@@ -223,6 +223,9 @@ constexpr DefaultString Defaults[] = {
     {1564, "No device with Device EUI %s in the table"},
     {1565, "Column %s: \"%s\" is neither Y nor N"},
     {1566, "In end-node mode there is no device table to import into"},
+    // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
+    {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
+    {1581, "... and %d more warnings"},
     {1582, "Device %d (Device EUI %s) gets the device address %s (assigned)"},
     {1583, "Column %s: \"%s\" is not one of the column's entries"},
     {1584, "Columns of the file:"},
@@ -232,16 +235,14 @@ constexpr DefaultString Defaults[] = {
     {1588, "First rows as they will go into the table:"},
     {1589, "Notes: %d"},
     {1590, "Start address for devices without a device address:"},
-    {1591, "A byte that is not UTF-8 was read as Windows-1252, while the rest of the file is UTF-8: check the special characters"},
+    {1591, "A byte that is not UTF-8 was read as Windows-1252, while the rest of the file is UTF-8: check the "
+           "special characters"},
     {1592, "Line %d: a field holds a NUL byte"},
     {1593, "The row has %d fields, the header %d: the fields after the last column are not read"},
     {1594, "No row to import: the table is left as it is"},
     {1595, "Error Device %d!! No value in column %s"},
     {1596, "No free device address left from %s on"},
     {1597, "Device %d: class B is taken as class A, which every class B device also speaks"},
-    // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
-    {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
-    {1581, "... and %d more warnings"},
 
     // Update window (1600-1699)
     {1600, "Update Device by Serial"},
