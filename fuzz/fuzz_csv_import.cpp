@@ -92,8 +92,8 @@ void s7(const CsvDocument& doc, bool write, ImportMode mode, char delimiter) {
     S7Tables start;
     for (RuleGrid* t : {&start.read, &start.write}) {
         // A rule that passes the check, so that the table written after the import holds only such rules.
-        std::vector<std::string> cells{"Y", "192.168.1.10", "102", "S7300", "0", "2", "Int", "", "DB", "1",
-                                       "Inputs (I)", "0", "0", "500"};
+        std::vector<std::string> cells{"Y", "192.168.1.10", "102", "S7300",      "0", "2", "Int",
+                                       "",  "DB",           "1",   "Inputs (I)", "0", "0", "500"};
         if (t == &start.write)
             cells.insert(cells.end(), {"N", "Y"});
         cells.insert(cells.end(), {"0", "0", "N", "", "start"});

@@ -225,7 +225,8 @@ void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_fr
         const std::optional<std::string> method =
             list_entry(act, {Act_Meth_ABP, Act_Meth_OTAA}, {"ABP", "OTAA"});
         if (!method) {
-            out.preview.refused.push_back(refusal(rec.line, Msg_Import_Not_Listed, {device_names()[D_Act].front(), act}));
+            out.preview.refused.push_back(
+                refusal(rec.line, Msg_Import_Not_Listed, {device_names()[D_Act].front(), act}));
             continue;
         }
         d.FActMethod = *method;
@@ -274,7 +275,8 @@ void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_fr
         if (assign) {
             address = addresses.peek();
             if (!address) {
-                out.preview.refused.push_back(refusal(rec.line, Msg_Import_No_Address, {device_address_text(address_from)}));
+                out.preview.refused.push_back(
+                    refusal(rec.line, Msg_Import_No_Address, {device_address_text(address_from)}));
                 continue;
             }
             d.FDevAdd = device_address_text(*address);

@@ -146,7 +146,8 @@ S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool wri
                 if (std::optional<std::string> entry = list_entry(text, table.column_items(c)))
                     text = std::move(*entry);
                 else
-                    not_listed = ImportRefusal{rec.line, {TableMessage{Msg_Import_Not_Listed, {titles(write_table)[i], text}}}};
+                    not_listed = ImportRefusal{
+                        rec.line, {TableMessage{Msg_Import_Not_Listed, {titles(write_table)[i], text}}}};
             }
             table.set_text(next, c, std::move(text));
         }

@@ -171,8 +171,9 @@ void CsvImportDialog::refresh() {
     LB_Columns->clear();
     for (size_t h = 0; h < csv_.header.size(); ++h) {
         const int column = h < p.matches.size() ? p.matches[h] : -1;
-        LB_Columns->addItem(column >= 0 ? formatted(ctx_, Txt_Column_Goes, {csv_.header[h], title(column).toStdString()})
-                                        : formatted(ctx_, Txt_Column_Ignored, {csv_.header[h]}));
+        LB_Columns->addItem(column >= 0
+                                ? formatted(ctx_, Txt_Column_Goes, {csv_.header[h], title(column).toStdString()})
+                                : formatted(ctx_, Txt_Column_Ignored, {csv_.header[h]}));
     }
     for (const auto& [column, value] : p.filled)
         LB_Columns->addItem(formatted(ctx_, Txt_Column_Filled, {title(column).toStdString(), value}));

@@ -191,12 +191,14 @@ TEST_F(CsvCommands, NetworkServerExportGetsItsAddressesAndSaysSo) {
     const fs::path project = new_project("P");
     const fs::path gateway = project / "LoRaWAN_Gateway.xml";
     const std::string file = (Data / "network_server_otaa.csv").string();
-    const Result imported = run({"import", "devices", project.string(), file, "--accept-valid", "--address-from", "0x1f"});
+    const Result imported =
+        run({"import", "devices", project.string(), file, "--accept-valid", "--address-from", "0x1f"});
     ASSERT_EQ(imported.status, Exit_OK) << imported.err;
     EXPECT_EQ(imported.err, file + ":6: Error Device 5!! No value in column dev_addr\n");
-    EXPECT_EQ(imported.out, file + ":2: Device 1 (Device EUI 70b3d57ed0001a01) gets the device address 0000001F (assigned)\n" +
-                                file + ":3: Device 2 (Device EUI 70b3d57ed0001a02) gets the device address 00000020 (assigned)\n" +
-                                file + ":5: Device 4 (Device EUI 70b3d57ed0001a04) gets the device address 00000021 (assigned)\n" +
+    const std::string gets = " gets the device address ";
+    EXPECT_EQ(imported.out, file + ":2: Device 1 (Device EUI 70b3d57ed0001a01)" + gets + "0000001F (assigned)\n" +
+                                file + ":3: Device 2 (Device EUI 70b3d57ed0001a02)" + gets + "00000020 (assigned)\n" +
+                                file + ":5: Device 4 (Device EUI 70b3d57ed0001a04)" + gets + "00000021 (assigned)\n" +
                                 "4 rows imported into " + gateway.string() + "\n");
     LoRaWANDeviceList list;
     load_lorawan_gateway(gateway, true, list);
@@ -208,7 +210,8 @@ TEST_F(CsvCommands, NetworkServerExportGetsItsAddressesAndSaysSo) {
     const fs::path refused = ws / "refused.csv";
     write_file_atomically(refused, "dev_eui;activation\n0004A30B001C0001;XYZ\n");
     const std::string before = read_file_bytes(gateway);
-    const Result replaced = run({"import", "devices", project.string(), refused.string(), "--replace", "--accept-valid"});
+    const Result replaced =
+        run({"import", "devices", project.string(), refused.string(), "--replace", "--accept-valid"});
     EXPECT_EQ(replaced.status, Exit_Failure);
     EXPECT_EQ(replaced.err, refused.string() + ":2: Column activation: \"XYZ\" is not one of the column's entries\n" +
                                 refused.string() + ": No row to import: the table is left as it is\n");

@@ -342,7 +342,8 @@ TEST_F(LoRaWANCsvTest, AssignedAddressesFillTheSelectedEmptyCellsAsOneStep) {
         assign->trigger();
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, bottom.center(), devices->viewport()->mapToGlobal(bottom.center()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, bottom.center(),
+                            devices->viewport()->mapToGlobal(bottom.center()));
     QApplication::sendEvent(devices->viewport(), &event);
     EXPECT_EQ(cell_text(devices, 1, dev_col::DevAdd), "00000002");
     EXPECT_EQ(cell_text(devices, 2, dev_col::DevAdd), "00000001");

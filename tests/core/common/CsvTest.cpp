@@ -84,8 +84,9 @@ TEST(Csv, ReportsMalformedFilesWithTheirLine) {
 
 TEST(Csv, WrittenFilesReadBackUnchanged) {
     const std::vector<std::string> header{"name", "value"};
-    const Rows rows{{" blank around ", "a;b"}, {"quote \"x\"", "line\r\nbreak"}, {"", "tab\there"}, {"K\xC3\xBChl", ","},
-                    {"=1+1", "+49 30"}, {"-5", "@home"}, {"\tlead", "\rlead"}, {"'=x", "'"}, {"  \"q", "sep=;"}};
+    const Rows rows{{" blank around ", "a;b"}, {"quote \"x\"", "line\r\nbreak"}, {"", "tab\there"},
+                    {"K\xC3\xBChl", ","}, {"=1+1", "+49 30"}, {"-5", "@home"}, {"\tlead", "\rlead"},
+                    {"'=x", "'"}, {"  \"q", "sep=;"}};
     for (const char delimiter : {';', ',', '\t'}) {
         SCOPED_TRACE(delimiter);
         const std::string bytes = write_csv(header, rows, delimiter);

@@ -7,8 +7,8 @@ using namespace tessera;
 TEST(DeviceAddresses, SelectedDevicesWithoutOneGetTheLowestFree) {
     LoRaWANDeviceList list;
     const std::pair<const char*, const char*> devices[] = {
-        {"0004A30B001C0001", "00000002"}, {"0004A30B001C0002", ""},   {"0004A30B001C0003", "  "},
-        {"", ""},                         {"0004A30B001C0005", "00-00-00-01"}, {"0004A30B001C0006", ""}};
+        {"0004A30B001C0001", "00000002"},    {"0004A30B001C0002", ""}, {"0004A30B001C0003", "  "}, {"", ""},
+        {"0004A30B001C0005", "00-00-00-01"}, {"0004A30B001C0006", ""}};
     for (int i = 0; i < 6; ++i) {
         list[i].FDeviceEUI = devices[i].first;
         list[i].FDevAdd = devices[i].second;

@@ -279,6 +279,6 @@ TEST(LoRaWANCsv, RulesFindTheirDeviceByACleanedEui) {
         list, true, csv_text("dev_eui,port,start_byte,number_bytes,position_byte\n00-04-a3-0b-00-1c-05-30,2,0,1,0\n"),
         LoRaWANCsvTable::Uplink, ImportMode::Append);
     EXPECT_EQ(im.preview.added, 1);
-    EXPECT_EQ(im.preview.first_rows,
-              (std::vector<std::vector<std::string>>{{"0004A30B001C0530", "Y", "2", "", "", "N", "", "0", "1", "0", ""}}));
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(im.preview.first_rows, (Rows{{"0004A30B001C0530", "Y", "2", "", "", "N", "", "0", "1", "0", ""}}));
 }
