@@ -95,6 +95,7 @@ CsvImportDialog::CsvImportDialog(GuiContext& ctx, const ImportTarget& target, co
     E_Address_From = new QLineEdit(QString::fromStdString(device_address_text(Default_Address_From)), this);
     E_Address_From->setObjectName("E_Address_From");
     E_Address_From->setMaxLength(8);
+    E_Address_From->setMaximumWidth(E_Address_From->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
     E_Address_From->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), E_Address_From));
     L_Address_From->setBuddy(E_Address_From);
@@ -107,6 +108,7 @@ CsvImportDialog::CsvImportDialog(GuiContext& ctx, const ImportTarget& target, co
     TW_First_Rows = new QTableWidget(this);
     TW_First_Rows->setObjectName("TW_First_Rows");
     TW_First_Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TW_First_Rows->setWordWrap(false);
     TW_First_Rows->setMinimumHeight(120);
     L_First_Rows->setBuddy(TW_First_Rows);
     L_Added = new QLabel(this);
@@ -187,6 +189,8 @@ void CsvImportDialog::refresh() {
         for (int c = 0; c < static_cast<int>(cells.size()) && c < TW_First_Rows->columnCount(); ++c)
             TW_First_Rows->setItem(r, c, new QTableWidgetItem(QString::fromStdString(cells[static_cast<size_t>(c)])));
     }
+    TW_First_Rows->resizeColumnsToContents();
+    TW_First_Rows->resizeRowsToContents();
 
     L_Added->setText(formatted(ctx_, Txt_Added, {std::to_string(p.added)}));
     L_Refused->setText(formatted(ctx_, Txt_Refused, {std::to_string(p.refused.size())}));
