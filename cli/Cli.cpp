@@ -17,7 +17,8 @@ constexpr Command Commands[] = {
      "  language check FILE [--against English.lng]      list what a translation lacks or gets wrong",
      cmd_language},
     {"new", "new NAME [--workspace DIR]               create a configuration under the workspace's PROJECTS", cmd_new},
-    {"validate", "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",
+    {"validate",
+     "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",
      cmd_validate},
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
     {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},
@@ -36,6 +37,15 @@ constexpr Command Commands[] = {
      "  import devices ... [--address-from HEX]   devices without an address get the lowest free one from\n"
      "                                           HEX on (default 00000001)",
      cmd_import},
+    {"map",
+     "map PROJECT_DIR [--json] [--svg FILE]     each memory's ranges, overlaps and free bytes (--svg: as a picture)",
+     cmd_map},
+    {"simulate",
+     "simulate uplink PROJECT_DIR DEV_EUI PORT HEX [--json]\n"
+     "                                           what each uplink rule of the device does with the frame\n"
+     "  simulate downlink PROJECT_DIR DEV_EUI MEMORY_HEX [--from POS] [--json]\n"
+     "                                           the frames its downlink rules send from those memory bytes",
+     cmd_simulate},
 };
 
 void print_help(std::ostream& out) {
