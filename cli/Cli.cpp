@@ -34,7 +34,9 @@ constexpr Command Commands[] = {
      cmd_export},
     {"import",
      "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
-     "                                           add (or replace) a table's rows from CSV",
+     "                                           add (or replace) a table's rows from CSV\n"
+     "  import devices ... [--address-from HEX]   devices without an address get the lowest free one from\n"
+     "                                           HEX on (default 00000001)",
      cmd_import},
     {"rules",
      "rules copy PROJECT_DIR --from DEV_EUI --to DEV_EUI...|--all [--start POS] [--stride N] [--keep]\n"

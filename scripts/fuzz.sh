@@ -50,6 +50,12 @@ for p in compiler/full inspect/project; do
     cp $BUILD/seed-bin/bank1.bin $SEEDS/fuzz_bank_inspector/$(echo $p | tr / _)_bank1.bin
     cp $BUILD/seed-bin/bank2.bin $SEEDS/fuzz_bank_inspector/$(echo $p | tr / _)_bank2.bin
 done
+mkdir -p $SEEDS/fuzz_csv_import
+for f in "$DATA"/csv/*; do
+    # The first byte chooses the table (devices, uplink, downlink, S7comm read, write) and the mode.
+    n=$(basename "$f")
+    for c in 0 1 2 3 4; do { printf "$c"; cat "$f"; } >$SEEDS/fuzz_csv_import/${c}_$n; done
+done
 i=0
 for n in 0 42 -17 2147483647 -2147483648 2147483648 '$7FFFFFFF' 0x1F X10 ' +12' 255 256 \
          192.168.0.10 ' 10 . 0 . 0 . 1 ' 1.2.3 1.2.3.4.5 '$FF.0x10.X1.$0'; do

@@ -275,6 +275,23 @@ constexpr DefaultString Defaults[] = {
     // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
     {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
     {1581, "... and %d more warnings"},
+    {1582, "Device %d (Device EUI %s) gets the device address %s (assigned)"},
+    {1583, "Column %s: \"%s\" is not one of the column's entries"},
+    {1584, "Columns of the file:"},
+    {1585, "Column \"%s\" of the file goes into %s"},
+    {1586, "Column \"%s\" of the file is ignored"},
+    {1587, "%s is not in the file: every row takes \"%s\""},
+    {1588, "First rows as they will go into the table:"},
+    {1589, "Notes: %d"},
+    {1590, "Start address for devices without a device address:"},
+    {1591, "A byte that is not UTF-8 was read as Windows-1252, while the rest of the file is UTF-8: check the "
+           "special characters"},
+    {1592, "Line %d: a field holds a NUL byte"},
+    {1593, "The row has %d fields, the header %d: the fields after the last column are not read"},
+    {1594, "No row to import: the table is left as it is"},
+    {1595, "Error Device %d!! No value in column %s"},
+    {1596, "No free device address left from %s on"},
+    {1597, "Device %d: class B is taken as class A, which every class B device also speaks"},
 
     // Update window (1600-1699)
     {1600, "Update Device by Serial"},
@@ -652,6 +669,7 @@ constexpr DefaultString Defaults[] = {
     {5514, "Error Device %d!! Device Address must have only valid chatacter (0..9 and A..F)"},
     {5515, "RX2 Datarate"},
     {5516, "Data rate of the device's second receive window (RX2)"},
+    {5517, "Assign Device Addresses"},
     // Shown after loading LoRaWAN_Gateway.xml when it holds more devices or rules than the tables have rows
     {5520, "%d LoRaWAN devices after the first 1000 were not loaded and will not be saved"},
     {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},

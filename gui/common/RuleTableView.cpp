@@ -525,6 +525,16 @@ void RuleTableView::Paste_Row(bool copied) {
     focus_row(row);
 }
 
+void RuleTableView::edit_rows(int first, int last, const std::function<void()>& change) {
+    commit_open_editor();
+    std::vector<RuleGrid::RowCells> before;
+    for (int r = first; r <= last; ++r)
+        before.push_back(grid().row_cells(r));
+    change();
+    model_->grid_rows_changed(first, last);
+    push_rows(first, last, std::move(before));
+}
+
 // ---- Block clipboard ----
 
 void RuleTableView::copy_block() {

@@ -134,6 +134,9 @@ public:
     // Pastes when `copied`; shows 1502 / 1501 and asks 1500 as the grid operation requires.
     void Paste_Row(bool copied);
 
+    // Runs `change` on the grid's rows first..last as one undo step; the rows are shown again after.
+    void edit_rows(int first, int last, const std::function<void()>& change);
+
     // The selected block of cells (or the current cell) to the clipboard as TAB-separated text.
     void copy_block();
     // The clipboard's TAB-separated block over the table from the current cell; cells that do not take their

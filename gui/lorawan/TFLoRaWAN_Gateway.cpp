@@ -28,6 +28,7 @@
 #include "gui/common/RuleTableView.h"
 #include "core/common/Error.h"
 #include "core/common/SecureRandom.h"
+#include "core/lorawan/DeviceAddresses.h"
 #include "core/common/Text.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
@@ -59,6 +60,7 @@ constexpr int Msg_Rules_Of_Device = 5536;
 constexpr int Msg_Find_Device_Hint = 5537;
 constexpr int Msg_Generate_Keys = 5538;
 constexpr int Msg_Replace_Keys = 5539;
+constexpr int Msg_Assign_Addresses = 5517;
 
 // The device table's key cells, generated 16 bytes at a time.
 constexpr int Key_Columns[] = {dev_col::NetSessKey, dev_col::AppSessKey, dev_col::AppKey};
@@ -885,18 +887,30 @@ void TFLoRaWAN_Gateway::Btn_ImportClick() {
     const int grid = current_grid();
     take_into_list(grid);
     std::optional<LoRaWANImport> prepared;
-    const auto prepare = [&](const CsvDocument& csv, ImportMode mode) {
-        prepared = import_lorawan_csv(DeviceList_, ModeMaster_, csv, csv_table_of(grid), mode);
+    const auto prepare = [&](const CsvDocument& csv, ImportMode mode, uint32_t address_from) {
+        prepared = import_lorawan_csv(DeviceList_, ModeMaster_, csv, csv_table_of(grid), mode, address_from);
         return PreparedImport{prepared->preview, prepared->error};
     };
-    if (!import_csv_table(this, ctx_, caption_of(grid), prepare))
+    // The columns as the export writes them: a rule names its device by the Device EUI first.
+    ImportTarget target{caption_of(grid), {}, grid == Grid_Devices};
+    if (grid != Grid_Devices)
+        target.titles << QString::fromStdString(device_grid_.text(0, dev_col::DeviceEUI));
+    const RuleGrid& shown = grid == Grid_Devices ? device_grid_ : grid == Grid_Uplink ? uplink_grid_ : downlink_grid_;
+    for (int c = 1; c <= shown.last_column(); ++c)
+        target.titles << QString::fromStdString(shown.text(0, c));
+    if (!import_csv_table(this, ctx_, target, prepare))
         return;
-    DeviceList_ = std::move(prepared->result);
-    // The steps recorded so far refer to rows the import has replaced.
-    window_undo_stack(this)->clear();
-    Show_Data_Devices_Table();
-    Show_Rules_Data();
-    bank2_timer_->start();
+    // One undo step puts the devices back as they were, rules included.
+    auto before = std::make_shared<LoRaWANDeviceList>(std::move(DeviceList_));
+    auto after = std::make_shared<LoRaWANDeviceList>(std::move(prepared->result));
+    const auto apply = [this, before, after](bool forward) {
+        DeviceList_ = forward ? *after : *before;
+        Show_Data_Devices_Table();
+        Show_Rules_Data();
+        bank2_timer_->start();
+    };
+    apply(true);
+    window_undo_stack(this)->push(new SnapshotCommand(apply));
 }
 
 void TFLoRaWAN_Gateway::Btn_ExportClick() {
@@ -946,6 +960,15 @@ void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
         generate->setEnabled(any_editable);
         connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
     }
+    if (on_key || clicked.column() == dev_col::DevAdd) {
+        QAction* assign = menu.addAction(ctx_.text(Msg_Assign_Addresses));
+        assign->setObjectName("MI_Assign_Addresses");
+        assign->setEnabled(std::any_of(rows.begin(), rows.end(), [this](int row) {
+            return !trim_view(device_grid_.text(row, dev_col::DeviceEUI)).empty() &&
+                   trim_view(device_grid_.text(row, dev_col::DevAdd)).empty();
+        }));
+        connect(assign, &QAction::triggered, this, [this, rows] { Assign_Addresses(rows); });
+    }
     add_rule_actions(menu, rows, clicked.row() + 1);
     menu.exec(ASG_LoRaWAN_Device_List->viewport()->mapToGlobal(pos));
 }
@@ -969,6 +992,21 @@ void TFLoRaWAN_Gateway::Generate_Keys(const QList<int>& rows) {
                        Qt::EditRole);
     if (ModeMaster_)
         tessera::Save_Device_List(device_grid_, DeviceList_);
+}
+
+void TFLoRaWAN_Gateway::Assign_Addresses(const QList<int>& rows) {
+    if (!ModeMaster_)
+        return;
+    ASG_LoRaWAN_Device_List->commit_open_editor();
+    tessera::Save_Device_List(device_grid_, DeviceList_);
+    const auto assigned = assign_device_addresses(DeviceList_, std::vector<int>(rows.begin(), rows.end()));
+    if (assigned.empty())
+        return;
+    ASG_LoRaWAN_Device_List->edit_rows(assigned.front().first, assigned.back().first, [&] {
+        for (const auto& [row, address] : assigned)
+            device_grid_.set_text(row, dev_col::DevAdd, address);
+    });
+    tessera::Save_Device_List(device_grid_, DeviceList_);
 }
 
 } // namespace tessera::gui

@@ -83,6 +83,9 @@ public:
     // Fills the editable key cells (AppKey under OTAA, else both session keys) of the devices at `rows` with
     // random keys from the context's secure source; asks first when one of them already holds a text.
     void Generate_Keys(const QList<int>& rows);
+    // Gives the devices at `rows` that have a Device EUI and no Device Address the lowest addresses no device
+    // holds, as one undo step.
+    void Assign_Addresses(const QList<int>& rows);
     // The rules of another device, or of a profile the user picks, copied to the devices at `rows` where the
     // placement dialog puts them; one undo step.
     void Apply_Device_Rules(const QList<int>& rows);

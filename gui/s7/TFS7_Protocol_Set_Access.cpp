@@ -355,16 +355,19 @@ void TFS7_Protocol_Set_Access::Btn_ImportClick() {
     view->commit_open_editor();
     const bool write = view == ACG_S7_Write;
     std::optional<S7Import> prepared;
-    const auto prepare = [&](const CsvDocument& csv, ImportMode mode) {
+    const auto prepare = [&](const CsvDocument& csv, ImportMode mode, uint32_t) {
         prepared = import_s7_csv(tables_, csv, write, mode);
         return PreparedImport{prepared->preview, prepared->error};
     };
-    if (!import_csv_table(this, ctx_, PC_S7_Protocol->tabText(PC_S7_Protocol->currentIndex()), prepare))
+    RuleGrid& table = write ? tables_.write : tables_.read;
+    ImportTarget target{PC_S7_Protocol->tabText(PC_S7_Protocol->currentIndex()), {}, false};
+    for (int c = 1; c <= table.last_column(); ++c)
+        target.titles << QString::fromStdString(table.text(0, c));
+    if (!import_csv_table(this, ctx_, target, prepare))
         return;
-    (write ? tables_.write : tables_.read) = std::move(write ? prepared->result.write : prepared->result.read);
-    // The steps recorded so far refer to rows the import has replaced.
-    window_undo_stack(this)->clear();
-    view->rule_model()->grid_changed();
+    // One undo step takes the whole import back.
+    view->edit_rows(1, table.row_count(),
+                    [&] { table = std::move(write ? prepared->result.write : prepared->result.read); });
 }
 
 void TFS7_Protocol_Set_Access::Btn_ExportClick() {

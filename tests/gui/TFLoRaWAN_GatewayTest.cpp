@@ -579,9 +579,13 @@ TEST_F(TFLoRaWAN_GatewayTest, KeyMenuOnAKeyCellUsesTheSystemSource) {
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        ASSERT_GE(menu->actions().size(), 1);
+        ASSERT_GE(menu->actions().size(), 2);
         EXPECT_EQ(menu->actions()[0]->text(), "Generate Random Keys");
         EXPECT_TRUE(menu->actions()[0]->isEnabled());
+        const QAction* assign = menu->findChild<QAction*>("MI_Assign_Addresses");
+        ASSERT_NE(assign, nullptr);
+        EXPECT_EQ(assign->text(), "Assign Device Addresses");
+        EXPECT_FALSE(assign->isEnabled()) << "the device has its address";
         menu->actions()[0]->trigger();
         menu->close();
     });
