@@ -34,6 +34,10 @@ constexpr Command Commands[] = {
      "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
      "                                           add (or replace) a table's rows from CSV",
      cmd_import},
+    {"plc-check",
+     "plc-check PROJECT_DIR [--timeout MS] [--json]\n"
+     "                                           read every enabled S7comm rule's item from its PLC (never writes)",
+     cmd_plc_check},
 };
 
 void print_help(std::ostream& out) {

@@ -33,5 +33,6 @@ int cmd_inspect(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_diff(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_export(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_import(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_plc_check(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace tessera::cli
