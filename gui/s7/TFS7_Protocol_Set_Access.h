@@ -13,6 +13,7 @@ namespace tessera::gui {
 
 struct GuiContext;
 class FindBar;
+class PlcCheckPanel;
 
 // S7comm access window: the read and write rule tables of the active configuration on two pages, read from
 // S7_Protocol.xml at every opening and written back by OK after the core check.
@@ -47,6 +48,8 @@ public:
     QPushButton* Btn_PasteRow;
     QPushButton* Btn_Import;
     QPushButton* Btn_Export;
+    QPushButton* Btn_Check;
+    PlcCheckPanel* P_Check;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     FindBar* P_Find;
@@ -70,6 +73,8 @@ private:
     void Btn_PasteRowClick();
     void Btn_ImportClick();
     void Btn_ExportClick();
+    void Btn_CheckClick();
+    void go_to_rule(bool write_table, int row);
     void size_columns(RuleTableView* view);
 
     GuiContext& ctx_;
