@@ -1,7 +1,8 @@
 #!/bin/sh
 # Keeps the include layout readable: every project include names its layer from the top of the tree (a header
-# beside its source may stay bare), the core never reaches into the front ends, and only gui/shell, which opens
-# the windows, includes them or gui/shell itself.
+# beside its source may stay bare), the core never reaches into the front ends, core/common stands on nothing else
+# of the core and core/lang on core/common alone, and only gui/shell, which opens the windows, includes them or
+# gui/shell itself.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -21,6 +22,9 @@ for f in $(find core gui cli tests bench fuzz -name '*.cpp' -o -name '*.h' | gre
         esac
         case "$f:$inc" in
             core/*:gui/* | core/*:cli/* | cli/*:gui/*) echo "$f:$num: \"$inc\" goes against the layers" ;;
+            core/common/*:core/common/* | core/lang/*:core/common/* | core/lang/*:core/lang/*) ;;
+            core/common/*:core/*) echo "$f:$num: \"$inc\": core/common is below the rest of the core" ;;
+            core/lang/*:core/*) echo "$f:$num: \"$inc\": core/lang stands on core/common alone" ;;
             gui/shell/*:* | gui/main.cpp:* | gui/bench/*:*) ;;
             gui/*:gui/shell/*) echo "$f:$num: \"$inc\": only gui/shell includes gui/shell" ;;
             gui/common/*:gui/settings/* | gui/common/*:gui/lorawan/* | gui/common/*:gui/s7/* | gui/common/*:gui/update/*)

@@ -1,7 +1,7 @@
 #include "core/common/Csv.h"
 
 #include "core/common/Text.h"
-#include "core/lang/TextDecoding.h"
+#include "core/common/TextDecoding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/RowWarning.h"
+#include "core/editing/RowWarning.h"
 #include "core/compiler/Compiler.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "core/common/Text.h"
 #include "core/lang/StringTable.h"
-#include "core/lang/TextDecoding.h"
+#include "core/common/TextDecoding.h"
 
 #include <algorithm>
 #include <map>

@@ -5,7 +5,7 @@
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"
 #include "core/lang/DefaultStrings.h"
-#include "core/lang/TextDecoding.h"
+#include "core/common/TextDecoding.h"
 
 #include <stdexcept>
 #include <system_error>

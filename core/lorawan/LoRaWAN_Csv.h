@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 #include "core/lorawan/DeviceLoRa.h"
 
 #include <optional>

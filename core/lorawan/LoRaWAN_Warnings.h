@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/RowWarning.h"
+#include "core/editing/RowWarning.h"
 #include "core/lorawan/DeviceLoRa.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 #include "core/s7/S7Rules.h"
 
 #include <optional>

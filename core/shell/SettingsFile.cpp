@@ -3,7 +3,7 @@
 #include "core/common/AtomicFile.h"
 #include "core/common/Text.h"
 #include "core/common/Xml.h"
-#include "core/lang/TextDecoding.h"
+#include "core/common/TextDecoding.h"
 #include "core/shell/AppValues.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/common/RowWarning.h"
+#include "core/editing/RowWarning.h"
 
 class QWidget;
 

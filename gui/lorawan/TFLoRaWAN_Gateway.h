@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/common/RowWarning.h"
+#include "core/editing/RowWarning.h"
 #include "core/common/RuleGrid.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lorawan/DeviceLoRa.h"

@@ -1,4 +1,4 @@
-#include "core/common/RowWarning.h"
+#include "core/editing/RowWarning.h"
 
 #include "core/lang/StringTable.h"
 

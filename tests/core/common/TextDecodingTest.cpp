@@ -1,4 +1,4 @@
-#include "core/lang/TextDecoding.h"
+#include "core/common/TextDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/common/CsvImport.h"
+#include "core/editing/CsvImport.h"
 
 #include "core/common/Text.h"
 #include "core/lang/StringTable.h"
