@@ -97,6 +97,8 @@ PlcCheckPanel::PlcCheckPanel(const GuiContext& ctx, QWidget* parent) : QWidget(p
     ACG_Check_Results->setSelectionMode(QAbstractItemView::SingleSelection);
     ACG_Check_Results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ACG_Check_Results->verticalHeader()->hide();
+    // As dense as the rule tables beside it, so a result and its rule line up more often than not.
+    ACG_Check_Results->verticalHeader()->setDefaultSectionSize(ACG_Check_Results->fontMetrics().height() + 6);
     ACG_Check_Results->horizontalHeader()->setStretchLastSection(true);
     ACG_Check_Results->setWordWrap(false);
 
@@ -130,7 +132,7 @@ void PlcCheckPanel::Set_Lang() {
     Btn_Check_Cancel->setAccessibleName(Btn_Check_Cancel->text());
     model->relabel();
     if (P_Check_Progress->isVisible())
-        on_progress(P_Check_Progress->value(), P_Check_Progress->maximum());
+        show_progress(P_Check_Progress->value(), P_Check_Progress->maximum());
     else
         update_summary();
 }
@@ -146,19 +148,28 @@ void PlcCheckPanel::start(std::vector<S7Target> targets, bool write_table_shown)
     P_Check_Progress->show();
     Btn_Check_Cancel->show();
     show();
-    on_progress(0, static_cast<int>(targets.size()));
+    show_progress(0, static_cast<int>(targets.size()));
+    const int generation = ++generation_;
     QPointer<PlcCheckPanel> self(this);
-    worker_ = std::thread([this, self, targets = std::move(targets)] {
+    worker_ = std::thread([this, self, generation, targets = std::move(targets)] {
         PlcCheckOptions options;
         options.cancel = &cancel_;
-        options.progress = [self](size_t done, size_t total) {
+        options.progress = [self, generation](size_t done, size_t total) {
             QMetaObject::invokeMethod(
-                self, [self, done, total] { self->on_progress(static_cast<int>(done), static_cast<int>(total)); },
+                self,
+                [self, generation, done, total] {
+                    if (self->generation_ == generation)
+                        self->show_progress(static_cast<int>(done), static_cast<int>(total));
+                },
                 Qt::QueuedConnection);
         };
         std::vector<PlcCheckResult> results = run_plc_check(targets, options);
         QMetaObject::invokeMethod(
-            self, [self, results = std::move(results)]() mutable { self->on_done(std::move(results)); },
+            self,
+            [self, generation, results = std::move(results)]() mutable {
+                if (self->generation_ == generation)
+                    self->on_done(std::move(results));
+            },
             Qt::QueuedConnection);
     });
 }
@@ -171,6 +182,7 @@ void PlcCheckPanel::stop() {
 
 void PlcCheckPanel::clear() {
     stop();
+    ++generation_;
     results_.clear();
     model->set_results(results_, write_shown_);
     P_Check_Progress->hide();
@@ -178,7 +190,7 @@ void PlcCheckPanel::clear() {
     L_Check_Summary->clear();
 }
 
-void PlcCheckPanel::on_progress(int done, int total) {
+void PlcCheckPanel::show_progress(int done, int total) {
     P_Check_Progress->setMaximum(std::max(total, 1));
     P_Check_Progress->setValue(done);
     const QString text = ctx_.format(Msg_Check_Progress, {std::to_string(done), std::to_string(total)});

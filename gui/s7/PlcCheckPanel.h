@@ -74,8 +74,8 @@ signals:
     void finished();
 
 private:
-    void on_progress(int done, int total);
     void on_done(std::vector<PlcCheckResult> results);
+    void show_progress(int done, int total);
     void update_summary();
 
     const GuiContext& ctx_;
@@ -83,6 +83,8 @@ private:
     std::atomic<bool> cancel_{false};
     std::vector<PlcCheckResult> results_;
     bool write_shown_ = false;
+    // Counts the checks started and cleared: what a stopped check still posts is recognised as old and dropped.
+    int generation_ = 0;
 };
 
 } // namespace tessera::gui
