@@ -28,7 +28,9 @@ int64_t now_ms() {
         .count();
 }
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load();
+}
 
 // Polls `fd` for `events` until `deadline`; false on time-out. Throws TcpError when cancelled.
 bool wait_for(int fd, short events, int64_t deadline, const std::atomic<bool>* cancel) {

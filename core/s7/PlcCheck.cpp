@@ -121,9 +121,8 @@ public:
             }
         }
         try {
-            const s7::ReadResult r = t.data_type == 1
-                                         ? session_->read_bit(t.area, t.db, t.start, t.bit)
-                                         : session_->read_bytes(t.area, t.db, t.start, t.length);
+            const s7::ReadResult r = t.data_type == 1 ? session_->read_bit(t.area, t.db, t.start, t.bit)
+                                                      : session_->read_bytes(t.area, t.db, t.start, t.length);
             Verdict v = verdict_of(r);
             if (v.outcome == PlcOutcome::Ok)
                 bytes_ = r.bytes;

@@ -36,7 +36,7 @@ struct S7Target {
     uint16_t db = 0;
     uint16_t start = 0;
     uint8_t bit = 0;
-    uint8_t length = 1; // bytes; 1 for Bit
+    uint8_t length = 1;  // bytes; 1 for Bit
     std::string address; // Siemens notation ("DB5.DBW20", "MB10", "IW4", "DB1.DBX2.3")
 
     // Rules with the same key share one connection.

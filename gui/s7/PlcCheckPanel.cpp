@@ -36,7 +36,9 @@ int PlcCheckModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int PlcCheckModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columns; }
+int PlcCheckModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Columns;
+}
 
 QVariant PlcCheckModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
@@ -122,7 +124,9 @@ PlcCheckPanel::PlcCheckPanel(const GuiContext& ctx, QWidget* parent) : QWidget(p
     Set_Lang();
 }
 
-PlcCheckPanel::~PlcCheckPanel() { stop(); }
+PlcCheckPanel::~PlcCheckPanel() {
+    stop();
+}
 
 void PlcCheckPanel::Set_Lang() {
     Btn_Check_Cancel->setText(ctx_.text(Cancel_Caption));

@@ -63,7 +63,8 @@ TEST_F(PlcCheckWindowTest, ResultsStandBesideTheRulesAndLeadToThem) {
     for (int k = 0; k < m->rowCount(); ++k) {
         const tessera::test::PlcCheckCase& c = cases[read_cases[static_cast<size_t>(k)]];
         SCOPED_TRACE(c.address.c_str());
-        EXPECT_EQ(cell(k, PlcCheckModel::Row).toInt(), tessera::test::plc_check_row(cases, read_cases[static_cast<size_t>(k)]));
+        EXPECT_EQ(cell(k, PlcCheckModel::Row).toInt(),
+                  tessera::test::plc_check_row(cases, read_cases[static_cast<size_t>(k)]));
         EXPECT_EQ(cell(k, PlcCheckModel::Address).toStdString(), c.address);
         EXPECT_EQ(m->result(k).outcome == PlcOutcome::Ok, c.outcome == "ok");
         EXPECT_EQ(plc_outcome_word(m->result(k).outcome), c.outcome);

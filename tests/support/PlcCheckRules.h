@@ -46,11 +46,19 @@ inline std::vector<PlcCheckCase> plc_check_cases(const S7TestServer& server) {
         {false, {lo, ok, "S71200", "DInt", "", "DB", "5", m, "44", "0"}, "DB5.DBD44", "ok", "0xFFFEEE90", "-70000"},
         {false, {lo, ok, "S71200", "Char", "", "DB", "5", m, "40", "0"}, "DB5.DBB40", "ok", "0x41", "'A'"},
         // Longer than a PDU of 240 takes: read in two requests.
-        {false, {lo, ok, "S71200", "String", "250", "DB", "7", m, "0", "0"}, "P#DB7.DBX0.0 BYTE 250", "ok",
-         letters_hex, '"' + letters + '"'},
+        {false,
+         {lo, ok, "S71200", "String", "250", "DB", "7", m, "0", "0"},
+         "P#DB7.DBX0.0 BYTE 250",
+         "ok",
+         letters_hex,
+         '"' + letters + '"'},
         {false, {lo, ok, "S71200", "Word", "", "DB", "9", m, "0", "0"}, "DB9.DBW0", "no-object", "", ""},
-        {false, {lo, ok, "S71200", "Word", "", "OB", "0", "Direct peripheral access (P)", "0", "0"}, "PIW0",
-         "no-object", "", ""},
+        {false,
+         {lo, ok, "S71200", "Word", "", "OB", "0", "Direct peripheral access (P)", "0", "0"},
+         "PIW0",
+         "no-object",
+         "",
+         ""},
         {false, {lo, ok, "S71200", "DWord", "", "DB", "5", m, "62", "0"}, "DB5.DBD62", "out-of-range", "", ""},
         {false, {lo, closed, "S71200", "Word", "", "DB", "5", m, "20", "0"}, "DB5.DBW20", "unreachable", "", ""},
         {false, {lo, busy, "S7300", "Word", "", "DB", "5", m, "20", "0"}, "DB5.DBW20", "rejected", "", ""},
@@ -64,8 +72,8 @@ inline std::vector<PlcCheckCase> plc_check_cases(const S7TestServer& server) {
 inline S7Tables plc_check_tables(const std::vector<PlcCheckCase>& cases) {
     S7Tables tables;
     int rows[2] = {0, 0};
-    const int columns[] = {S7_PLC_Address, S7_PLC_Port, S7_PLC_Type, S7_Data_Type, S7_String_Len,
-                           S7_Data_Identifier, S7_DB_Number, S7_PLC_Area, S7_PLC_Add, S7_PLC_Bit};
+    const int columns[] = {S7_PLC_Address,     S7_PLC_Port,  S7_PLC_Type, S7_Data_Type, S7_String_Len,
+                           S7_Data_Identifier, S7_DB_Number, S7_PLC_Area, S7_PLC_Add,   S7_PLC_Bit};
     const auto put = [&](bool write, const std::vector<std::string>& cells, const char* enable) {
         RuleGrid& t = write ? tables.write : tables.read;
         const int row = ++rows[write ? 1 : 0];

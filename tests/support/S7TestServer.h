@@ -91,11 +91,21 @@ public:
     S7TestServer(const S7TestServer&) = delete;
     S7TestServer& operator=(const S7TestServer&) = delete;
 
-    bool available() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-    int port() const { return port_; }
-    int busy_port() const { return busy_port_; }
-    int junk_port() const { return junk_port_; }
+    bool available() const {
+        return error_.empty();
+    }
+    const std::string& error() const {
+        return error_;
+    }
+    int port() const {
+        return port_;
+    }
+    int busy_port() const {
+        return busy_port_;
+    }
+    int junk_port() const {
+        return junk_port_;
+    }
 
 private:
     static std::string read_line(int fd) {

@@ -25,8 +25,8 @@ void put_tpkt_header(std::vector<uint8_t>& p) {
 std::span<const uint8_t> cotp_header(std::span<const uint8_t> packet) {
     const size_t length = tpkt_length(packet);
     if (packet.size() < length)
-        throw ProtocolError("TPKT length " + std::to_string(length) + " exceeds the " +
-                            std::to_string(packet.size()) + " bytes received");
+        throw ProtocolError("TPKT length " + std::to_string(length) + " exceeds the " + std::to_string(packet.size()) +
+                            " bytes received");
     const std::span<const uint8_t> tpdu = packet.subspan(Tpkt_Header_Size, length - Tpkt_Header_Size);
     const size_t li = tpdu[0];
     if (li < 1 || li + 1 > tpdu.size())
@@ -48,11 +48,11 @@ size_t tpkt_length(std::span<const uint8_t> header) {
 }
 
 std::vector<uint8_t> cotp_connection_request(uint16_t local_tsap, uint16_t remote_tsap) {
-    std::vector<uint8_t> p{0, 0, 0, 0,
-                           17, Cotp_CR, 0x00, 0x00, 0x00, 0x01, 0x00,
-                           0xC0, 1, 0x0A,
-                           0xC1, 2, static_cast<uint8_t>(local_tsap >> 8), static_cast<uint8_t>(local_tsap & 0xFF),
-                           0xC2, 2, static_cast<uint8_t>(remote_tsap >> 8), static_cast<uint8_t>(remote_tsap & 0xFF)};
+    const auto hi = [](uint16_t v) { return static_cast<uint8_t>(v >> 8); };
+    const auto lo = [](uint16_t v) { return static_cast<uint8_t>(v & 0xFF); };
+    // Length 17, CR, references 0 and 1, class 0; then TPDU size 1024 and the two TSAPs.
+    std::vector<uint8_t> p{0, 0, 0, 0, 17, Cotp_CR, 0, 0, 0, 1, 0, 0xC0, 1, 0x0A, 0xC1, 2};
+    p.insert(p.end(), {hi(local_tsap), lo(local_tsap), 0xC2, 2, hi(remote_tsap), lo(remote_tsap)});
     put_tpkt_header(p);
     return p;
 }
@@ -123,7 +123,9 @@ void IsoConnection::connect(uint16_t local_tsap, uint16_t remote_tsap, int timeo
     }
 }
 
-void IsoConnection::send(std::span<const uint8_t> payload) { tcp_.send(cotp_data(payload)); }
+void IsoConnection::send(std::span<const uint8_t> payload) {
+    tcp_.send(cotp_data(payload));
+}
 
 std::vector<uint8_t> IsoConnection::receive(int timeout_ms) {
     std::vector<uint8_t> tsdu;

@@ -21,7 +21,9 @@ void put_u16(std::vector<uint8_t>& p, size_t at, uint16_t v) {
     p[at + 1] = static_cast<uint8_t>(v & 0xFF);
 }
 
-uint16_t u16(std::span<const uint8_t> p, size_t at) { return static_cast<uint16_t>(p[at] << 8 | p[at + 1]); }
+uint16_t u16(std::span<const uint8_t> p, size_t at) {
+    return static_cast<uint16_t>(p[at] << 8 | p[at + 1]);
+}
 
 std::vector<uint8_t> job(uint16_t pdu_ref, size_t parameter_length) {
     std::vector<uint8_t> p(Job_Header_Size + parameter_length);

@@ -139,7 +139,9 @@ std::vector<uint8_t> ack(uint8_t error_class, uint8_t error_code, std::vector<ui
 std::vector<uint8_t> setup_ack(uint16_t pdu) {
     return ack(0, 0, {0xF0, 0, 0, 1, 0, 1, static_cast<uint8_t>(pdu >> 8), static_cast<uint8_t>(pdu)}, {});
 }
-std::vector<uint8_t> read_ack(std::vector<uint8_t> item) { return ack(0, 0, {0x04, 1}, std::move(item)); }
+std::vector<uint8_t> read_ack(std::vector<uint8_t> item) {
+    return ack(0, 0, {0x04, 1}, std::move(item));
+}
 
 struct ScriptCase {
     const char* name;
@@ -154,24 +156,40 @@ TEST(PlcCheckScripted, RepliesOfRealPlcsGiveTheirOutcome) {
         {"closed at the connection request", {{}}, PlcOutcome::Rejected, Msg_Plc_Tsap_Refused},
         {"setup refused", {Confirm, ack(0x81, 0x04, {}, {})}, PlcOutcome::Rejected, Msg_Plc_Setup_Refused},
         {"PUT/GET off", {Confirm, setup_ack(240), ack(0x81, 0x04, {}, {})}, PlcOutcome::Denied, Msg_Plc_Denied},
-        {"item access denied", {Confirm, setup_ack(240), read_ack({0x03, 0, 0, 0})}, PlcOutcome::Denied,
+        {"item access denied",
+         {Confirm, setup_ack(240), read_ack({0x03, 0, 0, 0})},
+         PlcOutcome::Denied,
          Msg_Plc_Denied},
-        {"item not available", {Confirm, setup_ack(240), read_ack({0x0A, 0, 0, 0})}, PlcOutcome::NoObject,
+        {"item not available",
+         {Confirm, setup_ack(240), read_ack({0x0A, 0, 0, 0})},
+         PlcOutcome::NoObject,
          Msg_Plc_No_Object},
-        {"address out of range", {Confirm, setup_ack(240), read_ack({0x05, 0, 0, 0})}, PlcOutcome::OutOfRange,
+        {"address out of range",
+         {Confirm, setup_ack(240), read_ack({0x05, 0, 0, 0})},
+         PlcOutcome::OutOfRange,
          Msg_Plc_Out_Of_Range},
-        {"data type not supported", {Confirm, setup_ack(240), read_ack({0x06, 0, 0, 0})}, PlcOutcome::Error,
+        {"data type not supported",
+         {Confirm, setup_ack(240), read_ack({0x06, 0, 0, 0})},
+         PlcOutcome::Error,
          Msg_Plc_Return_Code},
-        {"other header error", {Confirm, setup_ack(240), ack(0x85, 0x00, {}, {})}, PlcOutcome::Error,
+        {"other header error",
+         {Confirm, setup_ack(240), ack(0x85, 0x00, {}, {})},
+         PlcOutcome::Error,
          Msg_Plc_Header_Error},
         {"silent after setup", {Confirm, setup_ack(240)}, PlcOutcome::Error, Msg_Plc_Reply_Timeout},
         {"closed after setup", {Confirm, setup_ack(240), {}}, PlcOutcome::Error, Msg_Plc_Closed},
-        {"item longer than the reply", {Confirm, setup_ack(240), read_ack({0xFF, 0x04, 0x00, 0x20, 0x12})},
-         PlcOutcome::Error, Msg_Plc_Malformed},
-        {"item of another length", {Confirm, setup_ack(240), read_ack({0xFF, 0x04, 0x00, 0x08, 0x12})},
-         PlcOutcome::Error, Msg_Plc_Malformed},
-        {"lengths past the packet", {Confirm, setup_ack(240), s7::cotp_data(std::vector<uint8_t>{0x32, 3, 0, 0, 0, 1, 0, 2, 0x7F, 0, 0, 0})},
-         PlcOutcome::Error, Msg_Plc_Malformed},
+        {"item longer than the reply",
+         {Confirm, setup_ack(240), read_ack({0xFF, 0x04, 0x00, 0x20, 0x12})},
+         PlcOutcome::Error,
+         Msg_Plc_Malformed},
+        {"item of another length",
+         {Confirm, setup_ack(240), read_ack({0xFF, 0x04, 0x00, 0x08, 0x12})},
+         PlcOutcome::Error,
+         Msg_Plc_Malformed},
+        {"lengths past the packet",
+         {Confirm, setup_ack(240), s7::cotp_data(std::vector<uint8_t>{0x32, 3, 0, 0, 0, 1, 0, 2, 0x7F, 0, 0, 0})},
+         PlcOutcome::Error,
+         Msg_Plc_Malformed},
         {"PDU size too small", {Confirm, setup_ack(18)}, PlcOutcome::Error, Msg_Plc_Malformed},
         {"word read", {Confirm, setup_ack(240), read_ack({0xFF, 0x04, 0x00, 0x10, 0x01, 0xF4})}, PlcOutcome::Ok, 0},
     };
@@ -258,8 +276,8 @@ TEST(PlcCheckTargets, TsapsByPlcType) {
         uint16_t local;
         uint16_t remote;
     } cases[] = {
-        {10, 2, 0x0100, 0x0102}, {20, 35, 0x0100, 0x0123}, {30, 1, 0x0100, 0x0101}, {40, 1, 0x0100, 0x0101},
-        {0, 0, 0x1000, 0x1001},  {1, 0, 0x0100, 0x0200},
+        {10, 2, 0x0100, 0x0102}, {20, 35, 0x0100, 0x0123}, {30, 1, 0x0100, 0x0101},
+        {40, 1, 0x0100, 0x0101}, {0, 0, 0x1000, 0x1001},   {1, 0, 0x0100, 0x0200},
     };
     for (const auto& c : cases) {
         const S7Tsaps t = s7_tsaps(c.type, c.rack_slot);
@@ -279,10 +297,14 @@ TEST(PlcCheckTargets, SiemensNotation) {
         uint8_t bit;
         const char* expected;
     } cases[] = {
-        {false, 4, 2, 0x84, 5, 20, 0, "DB5.DBW20"},  {false, 2, 1, 0x83, 0, 10, 0, "MB10"},
-        {false, 4, 2, 0x81, 0, 4, 0, "IW4"},         {false, 1, 1, 0x84, 1, 2, 3, "DB1.DBX2.3"},
-        {false, 8, 4, 0x82, 0, 8, 0, "QD8"},          {false, 1, 1, 0x83, 0, 7, 6, "M7.6"},
-        {false, 5, 2, 0x80, 0, 256, 0, "PIW256"},    {true, 5, 2, 0x80, 0, 256, 0, "PQW256"},
+        {false, 4, 2, 0x84, 5, 20, 0, "DB5.DBW20"},
+        {false, 2, 1, 0x83, 0, 10, 0, "MB10"},
+        {false, 4, 2, 0x81, 0, 4, 0, "IW4"},
+        {false, 1, 1, 0x84, 1, 2, 3, "DB1.DBX2.3"},
+        {false, 8, 4, 0x82, 0, 8, 0, "QD8"},
+        {false, 1, 1, 0x83, 0, 7, 6, "M7.6"},
+        {false, 5, 2, 0x80, 0, 256, 0, "PIW256"},
+        {true, 5, 2, 0x80, 0, 256, 0, "PQW256"},
         {false, 25, 10, 0x83, 0, 4, 0, "P#M4.0 BYTE 10"},
     };
     for (const auto& c : cases) {
