@@ -17,7 +17,8 @@ constexpr Command Commands[] = {
      "  language check FILE [--against English.lng]      list what a translation lacks or gets wrong",
      cmd_language},
     {"new", "new NAME [--workspace DIR]               create a configuration under the workspace's PROJECTS", cmd_new},
-    {"validate", "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",
+    {"validate",
+     "validate [--strict] PROJECT_DIR          check the project files as OK does (--strict: warnings fail)",
      cmd_validate},
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
     {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},
@@ -34,6 +35,15 @@ constexpr Command Commands[] = {
      "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
      "                                           add (or replace) a table's rows from CSV",
      cmd_import},
+    {"map",
+     "map PROJECT_DIR [--json] [--svg FILE]     each memory's ranges, overlaps and free bytes (--svg: as a picture)",
+     cmd_map},
+    {"simulate",
+     "simulate uplink PROJECT_DIR DEV_EUI PORT HEX [--json]\n"
+     "                                           what each uplink rule of the device does with the frame\n"
+     "  simulate downlink PROJECT_DIR DEV_EUI MEMORY_HEX [--from POS] [--json]\n"
+     "                                           the frames its downlink rules send from those memory bytes",
+     cmd_simulate},
     {"plc-check",
      "plc-check PROJECT_DIR [--timeout MS] [--json]\n"
      "                                           read every enabled S7comm rule's item from its PLC (never writes)",

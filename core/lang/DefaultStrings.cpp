@@ -41,6 +41,9 @@ constexpr DefaultString Defaults[] = {
     {78, "Set the List of S7comm Access"},
     // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
     {83, "Error! The folder of the configuration does not exist any more: %d"},
+    // Memory map button
+    {90, "Memory Map"},
+    {91, "Show which bytes of the converter's memories every rule takes"},
     {93, "The workspace folder was not found: "},
     {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
     {95, "The workspace folder cannot be created: "},
@@ -189,12 +192,43 @@ constexpr DefaultString Defaults[] = {
     {1506, "Not every cell was pasted. First cell refused: row %d, column %s, value \"%s\""},
     {1507, "Not every cell was pasted: the block reaches beyond the end of the table (row %d, column %d)"},
     {1508, "%d/%d"},
+    // Memory map window, its pictures and the command line
+    {1509, "Memory Map"},
+    {1510, "LoRaWAN internal memory, %d bytes"},
+    {1511, "S7comm input data area, %d bytes"},
+    {1512, "S7comm output data area, %d bytes"},
+    {1513, "Written by a rule"},
+    {1514, "Read by a rule"},
+    {1515, "Overlap: written by more than one device or row"},
+    {1516, "Free"},
+    {1517, "Diagnostic data from byte %d"},
+    {1518, "Device %d (%s), UpLink Rule %d"},
+    {1519, "Device %d (%s), DownLink Rule %d"},
+    {1520, "S7comm Read, Row %d (PLC %s)"},
+    {1521, "S7comm Write, Row %d (PLC %s)"},
+    {1522, "Byte %d"},
+    {1523, "Byte %d: free"},
+    {1524, "Device %d: %s"},
+    {1525, "PLC %s"},
+    {1526, "… and %d more"},
+    {1527, "%d of %d bytes used, %d overlapping"},
+    {1528, "Export picture…"},
+    {1529, "Save the map as a PNG or SVG picture"},
     // Find bar of the rule tables
     {1530, "Find:"},
     {1531, "Find Next"},
     {1532, "Find the next row containing this text"},
     {1533, "Close the find bar"},
     {1534, "Text not found"},
+    {1535, "Each square is one byte, 64 to a line. Every device (on the S7comm side every PLC) has its own colour: "
+           "strong where its rules write, pale where they read. Hatched bytes are written by more than one device or "
+           "row; the framed byte is where the diagnostic data starts. Point at a byte to see its owners, click it to go "
+           "to the rule. Whether the converter keeps these three memories apart or shares one memory between them is "
+           "not documented, so they are shown as three."},
+    {1536, "PNG picture (*.png)"},
+    {1537, "SVG picture (*.svg)"},
+    {1538, "The picture cannot be written: %s"},
+    {1539, "Bit %d"},
     // CSV import and export of the rule tables, shared by both windows
     {1540, "Import from a CSV file"},
     {1541, "Export to a CSV file"},
@@ -464,6 +498,9 @@ constexpr DefaultString Defaults[] = {
     {5289, "%d rules checked: %d ok, %d not ok"},
     // S7_Protocol.xml exists as something other than a regular file; followed by the reason naming the file
     {5290, "The S7comm rules cannot be loaded from the file, and OK will not replace it: %s"},
+    // Memory map button
+    {5291, "Memory Map"},
+    {5292, "Show which bytes of the converter's memories every rule takes"},
 
     // LoRaWAN gateway window and its validation (5400-5599)
     {5400, "LoRaWAN Gateway Access"},
@@ -607,11 +644,34 @@ constexpr DefaultString Defaults[] = {
     {5537, "Device EUI, name or mnemonic to find"},
     {5538, "Generate Random Keys"},
     {5539, "Replace the keys already entered with new random keys?"},
+    // Payload tester
+    {5540, "Test Payload…"},
+    {5541, "Try a payload from the network server's log on the rules of the selected device"},
+    {5542, "Payload Tester"},
+    {5543, "Payload (hex)"},
+    {5544, "Test Uplink"},
     // CSV import and export of the selected table
     {5545, "Import…"},
     {5546, "Export…"},
     {5547, "Import devices or rules into the selected table from a CSV file"},
     {5548, "Export the selected table to a CSV file"},
+    // Payload tester, downlink half
+    {5549, "Memory bytes (hex)"},
+    {5550, "From Position"},
+    {5551, "Test Downlink"},
+    {5552, "applied"},
+    {5553, "not applied: the rule is disabled"},
+    {5554, "not applied: the frame came on port %d, the rule takes port %d"},
+    {5555, "not applied: the payload has %d bytes, the rule needs %d"},
+    {5556, "not applied: bytes %d to %d are %s, the test expects %s"},
+    {5557, "not applied: a number of the rule is not valid"},
+    {5558, "sent on port %d"},
+    {5559, "Rule"},
+    {5560, "Result"},
+    {5561, "Bytes"},
+    {5562, "The payload must be hexadecimal digits, two per byte"},
+    {5563, "%s must be a number between %d and %d"},
+    {5564, "Select a device with a Device EUI first"},
     // Warnings of OK about devices and rules that get in each other's way, and the use of bank 2
     {5565, "Warning Device %d!! Device EUI %s is also used by Device %d"},
     {5566, "Warning Device %d!! Device Address %s is also used by Device %d"},

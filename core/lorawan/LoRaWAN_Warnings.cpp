@@ -3,16 +3,16 @@
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
+#include "core/memory/MemorySpan.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace tessera {
 namespace {
-
-constexpr int Memory_Size = 1536; // bytes of the converter's internal data memory
 
 int64_t count_characters(std::string_view text) {
     return std::count_if(text.begin(), text.end(),
@@ -44,7 +44,10 @@ void duplicates(const LoRaWANDeviceList& list, int devices, bool abp_only, std::
             continue;
         const auto [it, added] = first.emplace(key, i + 1);
         if (!added)
-            out.push_back({Warn_Devices, 0, i + 1, abp_only ? dev_col::DevAdd : dev_col::DeviceEUI,
+            out.push_back({Warn_Devices,
+                           0,
+                           i + 1,
+                           abp_only ? dev_col::DevAdd : dev_col::DeviceEUI,
                            abp_only ? Msg_Duplicate_Device_Address : Msg_Duplicate_Device_EUI,
                            {std::to_string(i + 1), std::string(trim_view(text)), std::to_string(it->second)}});
     }
@@ -58,28 +61,32 @@ struct Writer {
 };
 
 void uplink_overlaps(const LoRaWANDeviceList& list, int devices, std::vector<RowWarning>& out) {
-    std::vector<std::array<Writer, 2>> memory(Memory_Size);
+    std::vector<std::array<Writer, 2>> memory(LoRaWAN_Memory_Size);
     for (int i = 0; i < devices; ++i) {
         const TDeviceLoRa& d = list[i];
         if (!d.FEnable)
             continue;
         for (size_t k = 0; k < d.UpLinkRules.size(); ++k) {
             const TRuleLoRa& r = d.UpLinkRules[k];
-            const int32_t position = read_whole_number(r.FPosBit, -1);
-            const int32_t count = read_whole_number(r.FNumBits, -1);
-            if (!r.FEnable || position < 0 || count < 1 || position >= Memory_Size)
+            const std::optional<WriterSpan> span = r.FEnable ? lorawan_rule_span(r, i + 1) : std::nullopt;
+            if (!span)
                 continue;
-            const int end = static_cast<int>(std::min<int64_t>(int64_t{position} + count, Memory_Size));
+            const int position = span->first_byte();
+            const int end = span->end_byte();
             const Writer self{i + 1, static_cast<int>(k) + 1};
             bool warned = false;
             for (int b = position; b < end; ++b) {
                 std::array<Writer, 2>& w = memory[static_cast<size_t>(b)];
                 const Writer& other = w[0].device != 0 && w[0].device != self.device ? w[0] : w[1];
                 if (!warned && other.device != 0 && other.device != self.device) {
-                    out.push_back({Warn_Uplink, self.device, self.rule, up_col::PositionByte, Msg_Uplink_Overlap,
-                                   {std::to_string(self.device), std::to_string(self.rule), std::to_string(position),
-                                    std::to_string(end - 1), std::to_string(other.device),
-                                    std::to_string(other.rule)}});
+                    out.push_back(
+                        {Warn_Uplink,
+                         self.device,
+                         self.rule,
+                         up_col::PositionByte,
+                         Msg_Uplink_Overlap,
+                         {std::to_string(self.device), std::to_string(self.rule), std::to_string(position),
+                          std::to_string(end - 1), std::to_string(other.device), std::to_string(other.rule)}});
                     warned = true;
                 }
                 if (w[0].device == 0)
@@ -103,7 +110,11 @@ std::vector<RowWarning> LoRaWAN_Warnings(const LoRaWANDeviceList& list, bool mod
     for (int i = 0; i < devices; ++i) {
         const int64_t length = count_characters(list[i].FDeviceName);
         if (length > Device_Name_Kept)
-            out.push_back({Warn_Devices, 0, i + 1, dev_col::DeviceName, Msg_Device_Name_Cut,
+            out.push_back({Warn_Devices,
+                           0,
+                           i + 1,
+                           dev_col::DeviceName,
+                           Msg_Device_Name_Cut,
                            {std::to_string(i + 1), std::to_string(length), std::to_string(Device_Name_Kept)}});
     }
     uplink_overlaps(list, devices, out);

@@ -172,6 +172,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
                                     make_section_title(Splitter1, "PLoRaWAN_Rules_List_Title",
                                                        LLoRaWAN_Rules_List_Title, "LLoRaWAN_Rules_List_Title"),
                                     PC_LoRaWAN_Device_Rules_List);
+    make_memory_buttons();
     Splitter1->addWidget(PLoRaWAN_Device_List);
     Splitter1->addWidget(PLoRaWAN_Rules_List);
     Splitter1->setStretchFactor(0, 5);
@@ -331,6 +332,10 @@ void TFLoRaWAN_Gateway::Set_Lang() {
     Btn_Import->setToolTip(ctx_.text(5547));
     Btn_Export->setText(ctx_.text(5546));
     Btn_Export->setToolTip(ctx_.text(5548));
+    Btn_Memory_Map->setText(ctx_.text(90));
+    Btn_Memory_Map->setToolTip(ctx_.text(91));
+    Btn_Test_Payload->setText(ctx_.text(5540));
+    Btn_Test_Payload->setToolTip(ctx_.text(5541));
     LLoRaWAN_Device_List_Title->setText(ctx_.text(5414));
     show_rules_title();
     L_Bank2->setToolTip(ctx_.text(Msg_Bank2_Hint));
@@ -415,6 +420,10 @@ void TFLoRaWAN_Gateway::FormShow() {
     // Start in the device table (end-node mode: in the first rule table), whichever table had the focus when
     // the window was last closed.
     view_of(ModeMaster_ ? Grid_Devices : current_grid())->setFocus(Qt::OtherFocusReason);
+    if (open_at_) {
+        go_to(*open_at_);
+        open_at_.reset();
+    }
 }
 
 void TFLoRaWAN_Gateway::apply_mode() {

@@ -25,6 +25,7 @@ namespace tessera::gui {
 struct GuiContext;
 class FindBar;
 class RuleTableView;
+class TFPayload_Tester;
 
 // The LoRaWAN gateway window: the device table above, the selected device's uplink and downlink rules below.
 // Every showing starts from the project files; edits live in DeviceList until OK checks and saves them.
@@ -64,6 +65,12 @@ public:
     QPushButton* Btn_PasteRow;
     QPushButton* Btn_Import;
     QPushButton* Btn_Export;
+    // At the top right of the rule tables: the memory map of the tables as they are, and the payload tester of
+    // the selected device.
+    QPushButton* Btn_Memory_Map;
+    QPushButton* Btn_Test_Payload;
+    // The next showing selects this cell once the files are loaded (the memory map's click from the main window).
+    void open_at(const LoRaWANPlace& place) { open_at_ = place; }
     // Beside the buttons: how much of bank 2 the configuration takes with the tables as they are.
     QLabel* L_Bank2;
     FindBar* P_Find;
@@ -114,6 +121,9 @@ private:
     void Btn_PasteRowClick();
     void Btn_ImportClick();
     void Btn_ExportClick();
+    void make_memory_buttons();
+    void Btn_Memory_MapClick();
+    void Btn_Test_PayloadClick();
     // The caption that names `grid` to the user: the device list's title or the rule table's page.
     QString caption_of(int grid) const;
 
@@ -155,6 +165,9 @@ private:
     // Gathers the edits of a moment into one new bank-2 figure.
     QTimer* bank2_timer_;
     std::optional<BankUsage> bank2_;
+    std::optional<LoRaWANPlace> open_at_;
+    // Made at the first test, so that it keeps the memory bytes of earlier tests while the program runs.
+    TFPayload_Tester* payload_tester_ = nullptr;
 };
 
 } // namespace tessera::gui

@@ -72,6 +72,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     Btn_PasteRow = make_button(this, "Btn_PasteRow");
     Btn_Import = make_button(this, "Btn_Import");
     Btn_Export = make_button(this, "Btn_Export");
+    Btn_Memory_Map = make_button(this, "Btn_Memory_Map");
     Btn_Check = make_button(this, "Btn_Check");
     Btn_OK = make_button(this, "Btn_OK");
     Btn_Cancel = make_button(this, "Btn_Cancel");
@@ -92,7 +93,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     auto* transfer = new QHBoxLayout;
     transfer->setContentsMargins(12, 6, 12, 0);
     transfer->setSpacing(6);
-    for (QPushButton* b : {Btn_Import, Btn_Export, Btn_Check}) {
+    for (QPushButton* b : {Btn_Import, Btn_Export, Btn_Memory_Map, Btn_Check}) {
         b->setMinimumWidth(100);
         transfer->addWidget(b);
     }
@@ -137,6 +138,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_PasteRowClick);
     connect(Btn_Import, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ExportClick);
+    connect(Btn_Memory_Map, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_Memory_MapClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
     connect(Btn_Check, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_CheckClick);
     connect(P_Check, &PlcCheckPanel::go_to_rule, this, &TFS7_Protocol_Set_Access::go_to_rule);
@@ -180,6 +182,8 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
     Btn_Import->setToolTip(ctx_.text(5254));
     Btn_Export->setText(ctx_.text(5253));
     Btn_Export->setToolTip(ctx_.text(5255));
+    Btn_Memory_Map->setText(ctx_.text(5291));
+    Btn_Memory_Map->setToolTip(ctx_.text(5292));
     Btn_Check->setText(ctx_.text(Msg_Check_With_Plcs));
     Btn_Check->setToolTip(ctx_.text(Msg_Check_With_Plcs_Hint));
     P_Check->Set_Lang();
@@ -271,6 +275,10 @@ void TFS7_Protocol_Set_Access::FormShow() {
         const QRect available = screen->availableGeometry();
         resize(std::min(width(), available.width() - 40), std::min(height(), available.height() - 60));
         move(available.center() - QPoint(width() / 2, height() / 2));
+    }
+    if (open_at_) {
+        show_rule(open_at_->first, open_at_->second);
+        open_at_.reset();
     }
 }
 

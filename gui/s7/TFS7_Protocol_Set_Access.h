@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -35,6 +38,11 @@ public:
     // The table of the page that is shown: the one the row buttons act on.
     RuleTableView* current_table() const;
     S7Tables& tables() { return tables_; }
+    // The next showing selects the Position cell of this row once the file is loaded (the memory map's click
+    // from the main window).
+    void open_at(Table table, int row) { open_at_ = {table, row}; }
+    // Shows `row` of `table` on its page with its Position cell current.
+    void show_rule(Table table, int row);
 
     TitlePanel title;
     QTabWidget* PC_S7_Protocol;
@@ -48,6 +56,8 @@ public:
     QPushButton* Btn_PasteRow;
     QPushButton* Btn_Import;
     QPushButton* Btn_Export;
+    // The memory map of the tables as they are.
+    QPushButton* Btn_Memory_Map;
     QPushButton* Btn_Check;
     PlcCheckPanel* P_Check;
     QPushButton* Btn_OK;
@@ -73,6 +83,7 @@ private:
     void Btn_PasteRowClick();
     void Btn_ImportClick();
     void Btn_ExportClick();
+    void Btn_Memory_MapClick();
     void Btn_CheckClick();
     void go_to_rule(bool write_table, int row);
     void size_columns(RuleTableView* view);
@@ -83,6 +94,7 @@ private:
     CopyFlags copy_flags_{2};
     // The file exists as something OK must not replace: OK shows this instead.
     QString unusable_file_;
+    std::optional<std::pair<Table, int>> open_at_;
 };
 
 } // namespace tessera::gui

@@ -15,6 +15,7 @@
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/memory/TFMemory_Map.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/TFParGen.h"
 #include "gui/shell/TFAbout.h"
@@ -154,6 +155,7 @@ void TFTesseraFirmWare::build_layout() {
     Btn_Prm_Gen = make_step_button(this, "Btn_Prm_Gen");
     Btn_LoRaWAN_Access = make_step_button(this, "Btn_LoRaWAN_Access");
     Btn_S7_Protocol_Access = make_step_button(this, "Btn_S7_Protocol_Access");
+    Btn_Memory_Map = make_step_button(this, "Btn_Memory_Map");
     Btn_CreateBin = make_step_button(this, "Btn_CreateBin");
     L_Norvane = new ClickableLabel(this);
     L_Norvane->setObjectName("L_Norvane");
@@ -163,7 +165,7 @@ void TFTesseraFirmWare::build_layout() {
     QPushButton* row_buttons[5][2] = {{Btn_New, Btn_Open},
                                       {Btn_Prm_Gen, nullptr},
                                       {Btn_LoRaWAN_Access, nullptr},
-                                      {Btn_S7_Protocol_Access, nullptr},
+                                      {Btn_S7_Protocol_Access, Btn_Memory_Map},
                                       {Btn_CreateBin, nullptr}};
     for (int i = 0; i < 5; ++i) {
         steps->addWidget(L_Step[i], i + 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -191,7 +193,7 @@ void TFTesseraFirmWare::build_layout() {
                    Qt::WindowCloseButtonHint);
 
     for (QPushButton* b : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen, Btn_LoRaWAN_Access,
-                           Btn_S7_Protocol_Access, Btn_CreateBin})
+                           Btn_S7_Protocol_Access, Btn_Memory_Map, Btn_CreateBin})
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
     connect(L_Norvane, &ClickableLabel::clicked, this, &TFTesseraFirmWare::L_NorvaneClick);
     connect(LL_Update, &QLabel::linkActivated, this, [](const QString& link) { open_url(QUrl(link)); });
@@ -237,6 +239,8 @@ void TFTesseraFirmWare::Set_Lang() {
     Btn_LoRaWAN_Access->setToolTip(ctx_.text(25));
     Btn_S7_Protocol_Access->setText(ctx_.text(77));
     Btn_S7_Protocol_Access->setToolTip(ctx_.text(78));
+    Btn_Memory_Map->setText(ctx_.text(90));
+    Btn_Memory_Map->setToolTip(ctx_.text(91));
     name_controls(this);
 }
 
@@ -274,6 +278,8 @@ void TFTesseraFirmWare::Change_Language() {
     FParGen->Set_Lang();
     FS7_Protocol_Set_Access->Set_Lang();
     FLoRaWAN_Gateway->Set_Lang();
+    if (FMemory_Map != nullptr)
+        FMemory_Map->Set_Lang();
 }
 
 void TFTesseraFirmWare::Btn_Click(QPushButton* sender) {
@@ -299,6 +305,8 @@ void TFTesseraFirmWare::Btn_Click(QPushButton* sender) {
         FLoRaWAN_Gateway->exec();
     } else if (sender == Btn_S7_Protocol_Access) {
         FS7_Protocol_Set_Access->exec();
+    } else if (sender == Btn_Memory_Map) {
+        Show_Memory_Map();
     } else if (sender == Btn_CreateBin) {
         Update_Device();
     }

@@ -10,6 +10,10 @@
 
 #include "gui/common/WindowParts.h"
 
+namespace tessera {
+struct MemoryOwner;
+}
+
 namespace tessera::gui {
 
 struct GuiContext;
@@ -22,6 +26,7 @@ class TFBoot;
 class TFParGen;
 class TFLoRaWAN_Gateway;
 class TFS7_Protocol_Set_Access;
+class TFMemory_Map;
 
 // The main window: start-up, the active-configuration box and the numbered steps. It creates every other
 // window once, right after its own start-up, and owns them until the program ends.
@@ -45,6 +50,8 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
+    // The memory map of the project's files; a click on a rule opens its window at that rule.
+    void Show_Memory_Map();
     // Enables Timer_Update exactly when both internet choices are on; a running timer keeps its interval.
     void apply_timer_rule();
     void Timer_UpdateTimer();
@@ -59,6 +66,8 @@ public:
     TFBoot* FBoot = nullptr;
     TFParGen* FParGen = nullptr;
     TFS7_Protocol_Set_Access* FS7_Protocol_Set_Access = nullptr;
+    // Made at its first opening.
+    TFMemory_Map* FMemory_Map = nullptr;
 
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;
@@ -76,6 +85,7 @@ public:
     QPushButton* Btn_Prm_Gen;
     QPushButton* Btn_LoRaWAN_Access;
     QPushButton* Btn_S7_Protocol_Access;
+    QPushButton* Btn_Memory_Map;
     QPushButton* Btn_CreateBin;
     ClickableLabel* L_Norvane;
     QTimer* Timer_Update;
@@ -95,6 +105,8 @@ private:
     void create_windows();
     void show_configuration_box();
     void show_timer_check_result(bool newer);
+    // Opens the window of the rule the memory map's click names, then shows the map of the files as they are.
+    void open_memory_owner(const MemoryOwner& owner);
 
     GuiContext& ctx_;
 };
