@@ -22,7 +22,8 @@ constexpr Command Commands[] = {
      cmd_validate},
     {"resave", "resave PROJECT_DIR                       load, check and rewrite the project files", cmd_resave},
     {"compile", "compile PROJECT_DIR [--out DIR]          write bank1.bin and bank2.bin", cmd_compile},
-    {"inspect", "inspect FILE [--json]                    show every field of bank1.bin or bank2.bin", cmd_inspect},
+    {"inspect", "inspect FILE [--json]                    show every field of bank1.bin or bank2.bin, and its SHA-256",
+     cmd_inspect},
     {"diff",
      "diff PROJECT_A PROJECT_B [--json]          what differs, field by field (exit 1 when anything does)\n"
      "  diff --images A B [--json]                 the same for two bank files, or the banks of two folders",
@@ -35,6 +36,12 @@ constexpr Command Commands[] = {
      "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
      "                                           add (or replace) a table's rows from CSV",
      cmd_import},
+    {"rules",
+     "rules copy PROJECT_DIR --from DEV_EUI --to DEV_EUI...|--all [--start POS] [--stride N] [--keep]\n"
+     "  rules apply PROJECT_DIR PROFILE.csv --to DEV_EUI...|--all [--start POS] [--stride N] [--keep]\n"
+     "                                           copy a device's or a profile's rules to devices, each at its own\n"
+     "                                           block of the memory (--keep: add to their rules)",
+     cmd_rules},
     {"map",
      "map PROJECT_DIR [--json] [--svg FILE]     each memory's ranges, overlaps and free bytes (--svg: as a picture)",
      cmd_map},
@@ -44,6 +51,11 @@ constexpr Command Commands[] = {
      "  simulate downlink PROJECT_DIR DEV_EUI MEMORY_HEX [--from POS] [--json]\n"
      "                                           the frames its downlink rules send from those memory bytes",
      cmd_simulate},
+    {"report",
+     "report PROJECT_DIR [--out FILE.html] [--with-keys] [--language NAME [--workspace DIR]]\n"
+     "                                           the configuration on paper: one HTML page with the fingerprints\n"
+     "                                           of the compiled images; keys only by their last 4 digits",
+     cmd_report},
     {"plc-check",
      "plc-check PROJECT_DIR [--timeout MS] [--json]\n"
      "                                           read every enabled S7comm rule's item from its PLC (never writes)",

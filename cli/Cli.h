@@ -33,8 +33,10 @@ int cmd_inspect(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_diff(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_export(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_import(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_rules(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_map(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_simulate(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_report(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_plc_check(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace tessera::cli

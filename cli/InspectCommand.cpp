@@ -2,8 +2,10 @@
 #include "Cli.h"
 #include "JsonOutput.h"
 
+#include "core/common/Sha256.h"
 #include "core/compiler/BankInspector.h"
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -48,12 +50,16 @@ void write_readable(std::ostream& out, const DumpNode& node, size_t depth) {
 int cmd_inspect(const Args& arguments, std::ostream& out, std::ostream& err) {
     const ParsedArgs args(arguments, {{"--json", false}});
     const bool json = args.flag("--json");
-    const BankDump dump = Inspect_Bank_File(existing_file(args.expect_operands({"FILE"})[0], "Bank file"));
+    const std::filesystem::path file = existing_file(args.expect_operands({"FILE"})[0], "Bank file");
+    const BankDump dump = Inspect_Bank_File(file);
+    // The fingerprint a commissioning report gives, so that a file on a laptop can be matched to it.
+    const std::string sha256 = sha256_file_hex(file);
     if (json) {
         DumpNode top;
         top.add_text("File", dump.file_name);
         top.add_number("Bank", static_cast<uint64_t>(dump.bank));
         top.add_number("Size", dump.size);
+        top.add_text("SHA-256", sha256);
         DumpNode& problems = top.add_array("Problems");
         for (const std::string& p : dump.problems)
             problems.add_text("", p);
@@ -61,7 +67,8 @@ int cmd_inspect(const Args& arguments, std::ostream& out, std::ostream& err) {
         write_json(out, top, 0);
         out << '\n';
     } else {
-        out << "File: " << dump.file_name << "\nBank: " << dump.bank << "\nSize: " << dump.size << " bytes\n";
+        out << "File: " << dump.file_name << "\nBank: " << dump.bank << "\nSize: " << dump.size << " bytes\nSHA-256: " << sha256
+            << '\n';
         write_readable(out, dump.root, 0);
         out << "Problems:" << (dump.problems.empty() ? " none" : "") << '\n';
         for (const std::string& p : dump.problems)

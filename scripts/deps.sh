@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
-qt6-base-dev libgl-dev libcurl4-openssl-dev xvfb xauth iputils-ping
+qt6-base-dev qt6-svg-dev libgl-dev libcurl4-openssl-dev libssl-dev xvfb xauth iputils-ping
 dpkg-dev file lintian desktop-file-utils appstream clang-14 libclang-rt-14-dev make python3"
 missing=""
 for p in $PACKAGES; do

@@ -44,10 +44,14 @@ constexpr DefaultString Defaults[] = {
     // Memory map button
     {90, "Memory Map"},
     {91, "Show which bytes of the converter's memories every rule takes"},
+    // The commissioning report beside the steps
+    {92, "Report…"},
     {93, "The workspace folder was not found: "},
     {94, "No folder for the workspace: HOME is not set. Start the program with --workspace DIR"},
     {95, "The workspace folder cannot be created: "},
     {96, "Unknown command-line argument: "},
+    // Hint of the report button
+    {97, "Save the commissioning report of the configuration as PDF or HTML"},
 
     // New-configuration dialog (100-199)
     {100, "Create New Configuration"},
@@ -189,6 +193,10 @@ constexpr DefaultString Defaults[] = {
     {1500, "Row Already used. Do you want to overwrite the values?"},
     {1501, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {1502, "Error!!! Copy a valid row before Paste it"},
+    // Saving the commissioning report
+    {1503, "Save the Commissioning Report"},
+    {1504, "PDF document (*.pdf)"},
+    {1505, "HTML page (*.html *.htm)"},
     {1506, "Not every cell was pasted. First cell refused: row %d, column %s, value \"%s\""},
     {1507, "Not every cell was pasted: the block reaches beyond the end of the table (row %d, column %d)"},
     {1508, "%d/%d"},
@@ -257,6 +265,10 @@ constexpr DefaultString Defaults[] = {
     {1564, "No device with Device EUI %s in the table"},
     {1565, "Column %s: \"%s\" is neither Y nor N"},
     {1566, "In end-node mode there is no device table to import into"},
+    // Saving the commissioning report: the keys in it, where it went, why it did not
+    {1567, "Show the devices' keys in full in the report? No shows only their last 4 digits."},
+    {1568, "The report was saved as %s. Open it now?"},
+    {1569, "The report cannot be saved: %s"},
     // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
     {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
     {1581, "... and %d more warnings"},
@@ -304,6 +316,36 @@ constexpr DefaultString Defaults[] = {
     {1642, "The updater could not be started: %d"},
     // The bank images that step 5 wrote
     {1643, "Written: bank1.bin %d bytes, bank2.bin %d bytes (bank 2 holds %d of 524288 bytes, %d percent)"},
+    // The commissioning report: the configuration on paper, with the fingerprints of the compiled images
+    {1664, "Commissioning Report"},
+    {1665, "Configuration"},
+    {1666, "Project Folder"},
+    {1667, "Report Created"},
+    {1668, "Program Version"},
+    {1669, "Communication Settings"},
+    {1670, "Yes"},
+    {1671, "No"},
+    {1672, "Keys"},
+    {1673, "Keys are shown only by their last 4 digits."},
+    {1674, "Siemens Address"},
+    {1675, "Memory Map"},
+    {1676, "Checks"},
+    {1677, "The checks of OK find no errors and no warnings."},
+    {1678, "Compiled Images"},
+    {1679, "File"},
+    {1680, "Size (bytes)"},
+    {1681, "SHA-256"},
+    {1682, "Modified"},
+    {1683, "Status"},
+    {1684, "Newer than every project file"},
+    {1685, "Older than %s: compile again before handing it over"},
+    {1686, "Missing"},
+    {1687, "Converter"},
+    {1688, "Page %d of %d"},
+    {1689, "Not compiled: the folder bin holds no bank files."},
+    {1690, "None"},
+    {1691, "Devices: %d, uplink rules: %d, downlink rules: %d"},
+    {1692, "S7comm Read rules: %d, S7comm Write rules: %d"},
 
     // Delete questions of the LoRaWAN gateway window's tables
     {3346, "Are you sure to delete the Row number %d in Devices List Grid?"},
@@ -637,6 +679,15 @@ constexpr DefaultString Defaults[] = {
            "Save anyway?"},
     {5526, "DownLink rule %d follows a rule without Port: it and the rules after it will not be saved. "
            "Save anyway?"},
+    // Rules of one device copied to the selected devices, and rule profiles
+    {5527, "Apply Rules of Device…"},
+    {5528, "Save Rules as Profile…"},
+    {5529, "Apply Profile…"},
+    {5530, "Rules for the Selected Devices"},
+    {5531, "Rules of device"},
+    {5532, "Each block after the last used byte"},
+    {5533, "Blocks from Position Byte"},
+    {5534, "Stride (bytes)"},
     // Title of the rules area naming the selected device: its row, and its name where it has one
     {5535, "Rules of device %d – %d"},
     {5536, "Rules of device %d"},
@@ -681,6 +732,19 @@ constexpr DefaultString Defaults[] = {
     {5570, "Warning!! Bank 2 would take %s bytes, more than the %s it holds: the configuration cannot be compiled"},
     {5571, "Bank 2: %s of %s bytes (%s %)"},
     {5572, "Memory the configuration takes in the converter's bank 2, with the tables as they are now"},
+    // Placing copied rules: preview, refusals and the profile file
+    {5573, "Keep the devices' rules and add the copies after them"},
+    {5574, "Bytes %d to %d, rules: %d"},
+    {5575, "Device %d: the block of %d bytes from Position Byte %d runs past the end of the memory (%d bytes)"},
+    {5576, "Device %d, UpLink Rule %d: Position Byte %d to %d is also written by Device %d, UpLink Rule %d"},
+    {5577, "Device %d would hold %d rules in one list, more than the %d a table holds"},
+    {5578, "UpLink Rule %d of the copied rules has no Position Byte and Number Bytes that can be moved"},
+    {5579, "DownLink Rule %d of the copied rules has no Position Byte and Number Bytes that can be moved"},
+    {5580, "There are no rules to copy"},
+    {5581, "Column link: \"%s\" is neither uplink nor downlink"},
+    {5582, "Nothing changes: %s"},
+    {5583, "Device %d is the device the rules are copied from"},
+    {5584, "Profile %s"},
     // LoRaWAN_Gateway.xml exists as something other than a regular file; followed by the reason naming the file
     {5585, "The LoRaWAN devices cannot be loaded from the file, and OK will not replace it: %s"},
 };

@@ -185,7 +185,9 @@ void Memory::finish() {
         // A bit conflicts when writers of two groups cover it; the byte's overlap owners are the writers of
         // its conflicting bits.
         unsigned conflicting = 0;
-        for (int bit = 0; bit < 8; ++bit) {
+        const bool whole_bytes = std::all_of(here.begin(), here.end(),
+                                             [&](int i) { return ranges[static_cast<size_t>(i)].bit < 0; });
+        for (int bit = 0; bit < (whole_bytes ? 1 : 8); ++bit) {
             int first_group = 0;
             bool first = true;
             for (const int i : here) {
@@ -197,7 +199,7 @@ void Memory::finish() {
                     first_group = g;
                     first = false;
                 } else if (g != first_group) {
-                    conflicting |= 1u << bit;
+                    conflicting |= whole_bytes ? 0xFFu : 1u << bit;
                     break;
                 }
             }

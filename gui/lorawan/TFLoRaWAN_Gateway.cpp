@@ -206,6 +206,8 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     bank2_timer_ = new QTimer(this);
     bank2_timer_->setSingleShot(true);
     bank2_timer_->setInterval(150);
+    // Never early, or an edit made as it started would make it wait a second pause (Update_Bank2).
+    bank2_timer_->setTimerType(Qt::PreciseTimer);
     connect(bank2_timer_, &QTimer::timeout, this, &TFLoRaWAN_Gateway::Update_Bank2);
 
     auto* column = new QVBoxLayout(this);
@@ -258,9 +260,13 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     // Every change of a table, edits and row operations alike, comes as changed data.
     for (RuleTableView* view : {ASG_LoRaWAN_Device_List, ACG_LoRaWAN_Uplink, ACG_LoRaWAN_Downlink})
         connect(view->rule_model(), &QAbstractItemModel::dataChanged, this, [this] {
-            // Filling the tables while the window is being built or hidden is no edit.
-            if (!opening_ && isVisible())
-                bank2_timer_->start();
+            // Filling the tables while the window is being built or hidden is no edit. A pasted block changes
+            // thousands of cells one by one: the timer is started once, not restarted for each of them.
+            if (!opening_ && isVisible()) {
+                last_edit_.start();
+                if (!bank2_timer_->isActive())
+                    bank2_timer_->start();
+            }
         });
 
     Set_Lang();
@@ -482,14 +488,19 @@ void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
 }
 
 void TFLoRaWAN_Gateway::Show_Rules_Data() {
+    // The same rules shown again (an undo in the device table, a row operation that kept the device) are not
+    // painted again.
+    bool changed = true;
     if (TDeviceLoRa* device = rules_device()) {
-        tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
+        changed = tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
     } else {
         tessera::Clear_Rules_Table(uplink_grid_);
         tessera::Clear_Rules_Table(downlink_grid_);
     }
-    ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
-    ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    if (changed) {
+        ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
+        ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    }
     show_rules_title();
 }
 
@@ -695,6 +706,11 @@ std::optional<size_t> TFLoRaWAN_Gateway::bank2_size() {
 void TFLoRaWAN_Gateway::Update_Bank2() {
     if (!isVisible())
         return;
+    // Edited again since the timer started: the pause begins anew.
+    if (last_edit_.isValid() && last_edit_.elapsed() < bank2_timer_->interval()) {
+        bank2_timer_->start();
+        return;
+    }
     // The table being edited goes into the list as leaving it would, without closing an open editor.
     Grid_Exit(current_grid());
     measure_bank2();
@@ -839,9 +855,10 @@ void TFLoRaWAN_Gateway::go_to(const LoRaWANPlace& place) {
 
 void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
     const QModelIndex clicked = ASG_LoRaWAN_Device_List->indexAt(pos);
-    if (!clicked.isValid() ||
-        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) == std::end(Key_Columns))
+    if (!clicked.isValid())
         return;
+    const bool on_key =
+        std::find(std::begin(Key_Columns), std::end(Key_Columns), clicked.column()) != std::end(Key_Columns);
     // The devices selected, the one under the mouse among them.
     QList<int> rows{clicked.row() + 1};
     for (const QModelIndex& index : ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes())
@@ -850,14 +867,17 @@ void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
     std::sort(rows.begin(), rows.end());
     QMenu menu(ASG_LoRaWAN_Device_List);
     menu.setObjectName("PM_Device_Keys");
-    QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
-    generate->setObjectName("MI_Generate_Keys");
-    const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
-        return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
-                           [this, row](int col) { return !device_grid_.read_only(row, col); });
-    });
-    generate->setEnabled(any_editable);
-    connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    if (on_key) {
+        QAction* generate = menu.addAction(ctx_.text(Msg_Generate_Keys));
+        generate->setObjectName("MI_Generate_Keys");
+        const bool any_editable = std::any_of(rows.begin(), rows.end(), [this](int row) {
+            return std::any_of(std::begin(Key_Columns), std::end(Key_Columns),
+                               [this, row](int col) { return !device_grid_.read_only(row, col); });
+        });
+        generate->setEnabled(any_editable);
+        connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
+    }
+    add_rule_actions(menu, rows, clicked.row() + 1);
     menu.exec(ASG_LoRaWAN_Device_List->viewport()->mapToGlobal(pos));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "core/editing/RowWarning.h"
 #include "core/common/RuleGrid.h"
@@ -11,10 +14,12 @@
 #include "core/lorawan/DeviceLoRa.h"
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
+#include "core/memory/RulePlacement.h"
 #include "gui/common/WindowParts.h"
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -78,6 +83,12 @@ public:
     // Fills the editable key cells (AppKey under OTAA, else both session keys) of the devices at `rows` with
     // random keys from the context's secure source; asks first when one of them already holds a text.
     void Generate_Keys(const QList<int>& rows);
+    // The rules of another device, or of a profile the user picks, copied to the devices at `rows` where the
+    // placement dialog puts them; one undo step.
+    void Apply_Device_Rules(const QList<int>& rows);
+    void Apply_Profile(const QList<int>& rows);
+    // Writes the rules of the device at `row`, from its block's start, to a profile the user names.
+    void Save_Rules_Profile(int row);
 
 public slots:
     // Asks question 1336 first when anything was changed since the window opened.
@@ -133,6 +144,11 @@ private:
     // After a failed check: the cell it names becomes current and gets the focus.
     void go_to(const LoRaWANPlace& place);
     void device_table_menu(const QPoint& pos);
+    void add_rule_actions(QMenu& menu, const QList<int>& rows, int clicked_row);
+    void take_all_into_list();
+    void place_rules_on(const QList<int>& rows, std::vector<int> sources, RuleSet profile, const QString& profile_name);
+    // PROFILES in the workspace, made when missing.
+    std::filesystem::path profiles_dir() const;
     void fit_columns();
     // The table the row buttons act on: Last_Grid, except that in end-node mode the hidden device table is
     // replaced by the rule table on the active page.
@@ -164,6 +180,7 @@ private:
     bool opening_ = false;
     // Gathers the edits of a moment into one new bank-2 figure.
     QTimer* bank2_timer_;
+    QElapsedTimer last_edit_;
     std::optional<BankUsage> bank2_;
     std::optional<LoRaWANPlace> open_at_;
     // Made at the first test, so that it keeps the memory bytes of earlier tests while the program runs.

@@ -1,17 +1,22 @@
 #include "gui/shell/TFTesseraFirmWare.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
 #include "core/lang/StringTable.h"
+#include "core/report/Report.h"
 #include "core/shell/Configurations.h"
 #include "core/shell/SettingsFile.h"
 #include "core/shell/UpdateCheck.h"
 #include "gui/common/Accessibility.h"
 #include "gui/common/Browser.h"
+#include "gui/common/FileDialog.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
@@ -20,6 +25,7 @@
 #include "gui/settings/TFParGen.h"
 #include "gui/shell/TFAbout.h"
 #include "gui/shell/TFNew_Project.h"
+#include "gui/shell/ReportFile.h"
 #include "gui/shell/TFOpenConf.h"
 #include "gui/shell/TFSoftOptions.h"
 #include "gui/shell/VersionCheck.h"
@@ -29,6 +35,14 @@ namespace tessera::gui {
 namespace {
 
 constexpr int Msg_Configuration_Folder_Missing = 83;
+constexpr int Txt_Report_Button = 92;
+constexpr int Txt_Report_Button_Hint = 97;
+constexpr int Txt_Report_Save_Caption = 1503;
+constexpr int Txt_Report_Pdf_Filter = 1504;
+constexpr int Txt_Report_Html_Filter = 1505;
+constexpr int Msg_Report_Show_Keys = 1567;
+constexpr int Msg_Report_Open = 1568;
+constexpr int Msg_Report_Not_Saved = 1569;
 constexpr int Step_Button_Width = 210;
 constexpr int Step_Button_Height = 30;
 
@@ -157,6 +171,7 @@ void TFTesseraFirmWare::build_layout() {
     Btn_S7_Protocol_Access = make_step_button(this, "Btn_S7_Protocol_Access");
     Btn_Memory_Map = make_step_button(this, "Btn_Memory_Map");
     Btn_CreateBin = make_step_button(this, "Btn_CreateBin");
+    Btn_Report = make_step_button(this, "Btn_Report");
     L_Norvane = new ClickableLabel(this);
     L_Norvane->setObjectName("L_Norvane");
     L_Norvane->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(QLatin1String(Maker_Host)));
@@ -166,14 +181,14 @@ void TFTesseraFirmWare::build_layout() {
                                       {Btn_Prm_Gen, nullptr},
                                       {Btn_LoRaWAN_Access, nullptr},
                                       {Btn_S7_Protocol_Access, Btn_Memory_Map},
-                                      {Btn_CreateBin, nullptr}};
+                                      {Btn_CreateBin, Btn_Report}};
     for (int i = 0; i < 5; ++i) {
         steps->addWidget(L_Step[i], i + 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
         steps->addWidget(row_buttons[i][0], i + 1, 1);
         if (row_buttons[i][1])
             steps->addWidget(row_buttons[i][1], i + 1, 2);
     }
-    steps->addWidget(L_Norvane, 5, 2, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    steps->addWidget(L_Norvane, 5, 3, Qt::AlignRight | Qt::AlignVCenter);
     steps->setColumnStretch(3, 1);
 
     auto* closing_rule = new QFrame(this);
@@ -193,7 +208,7 @@ void TFTesseraFirmWare::build_layout() {
                    Qt::WindowCloseButtonHint);
 
     for (QPushButton* b : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen, Btn_LoRaWAN_Access,
-                           Btn_S7_Protocol_Access, Btn_Memory_Map, Btn_CreateBin})
+                           Btn_S7_Protocol_Access, Btn_Memory_Map, Btn_CreateBin, Btn_Report})
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
     connect(L_Norvane, &ClickableLabel::clicked, this, &TFTesseraFirmWare::L_NorvaneClick);
     connect(LL_Update, &QLabel::linkActivated, this, [](const QString& link) { open_url(QUrl(link)); });
@@ -233,6 +248,8 @@ void TFTesseraFirmWare::Set_Lang() {
     Btn_Open->setToolTip(ctx_.text(23));
     Btn_CreateBin->setText(ctx_.text(17));
     Btn_CreateBin->setToolTip(ctx_.text(26));
+    Btn_Report->setText(ctx_.text(Txt_Report_Button));
+    Btn_Report->setToolTip(ctx_.text(Txt_Report_Button_Hint));
     Btn_Prm_Gen->setText(ctx_.text(20));
     Btn_Prm_Gen->setToolTip(ctx_.text(24));
     Btn_LoRaWAN_Access->setText(ctx_.text(21));
@@ -309,6 +326,8 @@ void TFTesseraFirmWare::Btn_Click(QPushButton* sender) {
         Show_Memory_Map();
     } else if (sender == Btn_CreateBin) {
         Update_Device();
+    } else if (sender == Btn_Report) {
+        Save_Report();
     }
 }
 
@@ -345,6 +364,51 @@ void TFTesseraFirmWare::Update_Device() {
     FBoot->Show_Bank_Sizes(ctx_.compiler.Bank1().size(), ctx_.compiler.Bank2().size());
     FBoot->Form_Type = 1;
     FBoot->exec();
+}
+
+void TFTesseraFirmWare::Save_Report() {
+    const AppValues& app = ctx_.app;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(app.Dir_Project, ec)) {
+        MessageBox::error(this, QString::fromStdString(format_text(ctx_.table.text(Msg_Configuration_Folder_Missing),
+                                                                   {app.Dir_Project.string()})));
+        return;
+    }
+    const QString suggested =
+        to_qstring(app.Dir_Project / (ctx_.table.text(Txt_Report_Title) + " - " + app.Name_Project + ".pdf"));
+    const FileDialog::Answer answer =
+        FileDialog::save_file(this, ctx_.text(Txt_Report_Save_Caption), suggested,
+                              {ctx_.text(Txt_Report_Pdf_Filter), ctx_.text(Txt_Report_Html_Filter)});
+    if (answer.path.isEmpty())
+        return;
+    // The suffix decides the kind; a name without one takes the chosen filter's.
+    QString path = answer.path;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    bool html = suffix == QLatin1String("html") || suffix == QLatin1String("htm");
+    if (suffix.isEmpty()) {
+        html = answer.filter == 1;
+        path += html ? QStringLiteral(".html") : QStringLiteral(".pdf");
+    }
+    const bool show_keys = MessageBox::question(this, ctx_.text(Msg_Report_Show_Keys));
+    // Laying out a full project's pages takes a moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (html) {
+            ReportOptions options;
+            options.show_keys = show_keys;
+            write_file_atomically(to_path(path), Report_Html(app.Dir_Project, ctx_.table, options));
+        } else {
+            const QByteArray pdf = report_pdf(app.Dir_Project, ctx_.table, show_keys);
+            write_file_atomically(to_path(path), std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+        }
+    } catch (const std::exception& e) {
+        QGuiApplication::restoreOverrideCursor();
+        MessageBox::error(this, ctx_.format(Msg_Report_Not_Saved, {e.what()}));
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (MessageBox::question(this, ctx_.format(Msg_Report_Open, {path.toStdString()})))
+        open_url(QUrl::fromLocalFile(path));
 }
 
 void TFTesseraFirmWare::apply_timer_rule() {

@@ -52,6 +52,8 @@ public:
     void Update_Device();
     // The memory map of the project's files; a click on a rule opens its window at that rule.
     void Show_Memory_Map();
+    // Saves the commissioning report of the active configuration as PDF or HTML and offers to open it.
+    void Save_Report();
     // Enables Timer_Update exactly when both internet choices are on; a running timer keeps its interval.
     void apply_timer_rule();
     void Timer_UpdateTimer();
@@ -87,6 +89,7 @@ public:
     QPushButton* Btn_S7_Protocol_Access;
     QPushButton* Btn_Memory_Map;
     QPushButton* Btn_CreateBin;
+    QPushButton* Btn_Report;
     ClickableLabel* L_Norvane;
     QTimer* Timer_Update;
     VersionCheck* version_check;

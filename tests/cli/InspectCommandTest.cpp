@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -134,5 +135,22 @@ TEST_F(InspectCommand, BadArgumentsAndUnreadableFiles) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// The fingerprint is what sha256sum gives for the same file, in both shapes of the output.
+TEST_F(InspectCommand, PrintsTheSha256OfTheFile) {
+    compile_fixture();
+    for (int n : {1, 2}) {
+        FILE* pipe = popen(("sha256sum '" + bank(n) + "'").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[128] = {};
+        ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+        pclose(pipe);
+        const std::string digest(line, 64);
+        const Result text = run({"inspect", bank(n)});
+        EXPECT_NE(text.out.find(" bytes\nSHA-256: " + digest + "\n"), std::string::npos) << text.out;
+        const Result json = run({"inspect", "--json", bank(n)});
+        EXPECT_NE(json.out.find("\"SHA-256\": \"" + digest + "\""), std::string::npos) << json.out;
     }
 }

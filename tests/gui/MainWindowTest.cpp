@@ -120,7 +120,8 @@ TEST_F(MainWindowTest, AButtonPressedBeforeTheFirstPaintFindsItsWindow) {
 
 TEST_F(MainWindowTest, StepsTwoToFiveNeedAConfiguration) {
     TFTesseraFirmWare& w = start();
-    for (QPushButton* b : {w.Btn_Prm_Gen, w.Btn_LoRaWAN_Access, w.Btn_S7_Protocol_Access, w.Btn_CreateBin}) {
+    for (QPushButton* b :
+         {w.Btn_Prm_Gen, w.Btn_LoRaWAN_Access, w.Btn_S7_Protocol_Access, w.Btn_CreateBin, w.Btn_Report}) {
         SCOPED_TRACE(b->objectName().toStdString());
         MessageBox::clear();
         b->click();

@@ -570,7 +570,7 @@ TEST_F(TFLoRaWAN_GatewayTest, KeyMenuOnAKeyCellUsesTheSystemSource) {
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
+        ASSERT_GE(menu->actions().size(), 1);
         EXPECT_EQ(menu->actions()[0]->text(), "Generate Random Keys");
         EXPECT_TRUE(menu->actions()[0]->isEnabled());
         menu->actions()[0]->trigger();

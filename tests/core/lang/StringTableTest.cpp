@@ -68,7 +68,7 @@ TEST(StringTableDefaults, EveryIndexFilledWithVerbatimTexts) {
         {1412, "Select the Frequency Sub-Band og LoRaWAN"},
         {1448, "Error S7comm!! Reset TimeOut must be between 10 and 3600 seconds"},
         {1502, "Error!!! Copy a valid row before Paste it"},
-        {1503, " "},
+        {1604, " "},
         {1629, "Serch Norvane Device in Network"},
         {1637, "Error!!! Check the Ip Address"},
         {3347, "Are you sure to delete the Row number %d in Uplink Grid?"},
