@@ -58,6 +58,10 @@ constexpr Command Commands[] = {
      "                                           the configuration on paper: one HTML page with the fingerprints\n"
      "                                           of the compiled images; keys only by their last 4 digits",
      cmd_report},
+    {"plc-check",
+     "plc-check PROJECT_DIR [--timeout MS] [--json]\n"
+     "                                           read every enabled S7comm rule's item from its PLC (never writes)",
+     cmd_plc_check},
 };
 
 void print_help(std::ostream& out) {

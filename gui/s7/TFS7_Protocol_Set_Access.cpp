@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QUndoStack>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "gui/common/CsvTransfer.h"
@@ -21,6 +22,7 @@
 #include "gui/common/Accessibility.h"
 #include "gui/common/FindBar.h"
 #include "gui/common/GuiContext.h"
+#include "gui/s7/PlcCheckPanel.h"
 
 namespace tessera::gui {
 
@@ -34,6 +36,8 @@ constexpr int Msg_Write_Rows_Cut = 5237;
 constexpr int Msg_Keep_Editing = 5238;
 constexpr int Msg_Drop_Rows = 5239;
 constexpr int Msg_Exit_Without_Saving = 1336;
+constexpr int Msg_Check_With_Plcs = 5256;
+constexpr int Msg_Check_With_Plcs_Hint = 5257;
 
 // Every optional behaviour of the rule tables is wired on both S7comm tables.
 constexpr RuleTableView::Behaviours S7_Behaviours{true, true, true, true};
@@ -71,6 +75,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     Btn_Import = make_button(this, "Btn_Import");
     Btn_Export = make_button(this, "Btn_Export");
     Btn_Memory_Map = make_button(this, "Btn_Memory_Map");
+    Btn_Check = make_button(this, "Btn_Check");
     Btn_OK = make_button(this, "Btn_OK");
     Btn_Cancel = make_button(this, "Btn_Cancel");
     auto* buttons = new QHBoxLayout;
@@ -90,11 +95,13 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     auto* transfer = new QHBoxLayout;
     transfer->setContentsMargins(12, 6, 12, 0);
     transfer->setSpacing(6);
-    for (QPushButton* b : {Btn_Import, Btn_Export, Btn_Memory_Map}) {
+    for (QPushButton* b : {Btn_Import, Btn_Export, Btn_Memory_Map, Btn_Check}) {
         b->setMinimumWidth(100);
         transfer->addWidget(b);
     }
     transfer->addStretch(1);
+    P_Check = new PlcCheckPanel(ctx_, this);
+    P_Check->hide();
 
     P_Find = new FindBar(
         [this]() -> FindBar::Scope {
@@ -105,7 +112,15 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 10, 12, 0);
     body->setSpacing(2);
-    body->addWidget(PC_S7_Protocol);
+    // The check's results stand beside the rules, so a result and its rule can be read together.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("SP_S7_Check");
+    split->setChildrenCollapsible(false);
+    split->addWidget(PC_S7_Protocol);
+    split->addWidget(P_Check);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    body->addWidget(split);
     body->addWidget(P_Find);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
@@ -127,6 +142,11 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     connect(Btn_Export, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ExportClick);
     connect(Btn_Memory_Map, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_Memory_MapClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
+    connect(Btn_Check, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_CheckClick);
+    connect(P_Check, &PlcCheckPanel::go_to_rule, this, &TFS7_Protocol_Set_Access::go_to_rule);
+    connect(P_Check, &PlcCheckPanel::finished, this, [this] { Btn_Check->setEnabled(true); });
+    connect(PC_S7_Protocol, &QTabWidget::currentChanged, this,
+            [this] { P_Check->show_table(current_table() == ACG_S7_Write); });
     for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write}) {
         view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
         view->set_number_columns({S7_PLC_Port, S7_Rack, S7_Slot, S7_String_Len, S7_DB_Number, S7_PLC_Add, S7_PollTime});
@@ -142,6 +162,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
 }
 
 TFS7_Protocol_Set_Access::~TFS7_Protocol_Set_Access() {
+    P_Check->stop();
     // The tables' views go first: the grids they show are members, gone before QDialog deletes children.
     delete PC_S7_Protocol;
 }
@@ -167,6 +188,9 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
     Btn_Export->setToolTip(ctx_.text(5255));
     Btn_Memory_Map->setText(ctx_.text(5291));
     Btn_Memory_Map->setToolTip(ctx_.text(5292));
+    Btn_Check->setText(ctx_.text(Msg_Check_With_Plcs));
+    Btn_Check->setToolTip(ctx_.text(Msg_Check_With_Plcs_Hint));
+    P_Check->Set_Lang();
     PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Read), ctx_.text(5114));
     PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Write), ctx_.text(5115));
     // Hint_S7_Set_Access_Read and _Write: rebuilt whole, one entry per rule column.
@@ -224,6 +248,10 @@ void TFS7_Protocol_Set_Access::showEvent(QShowEvent* event) {
 
 void TFS7_Protocol_Set_Access::FormShow() {
     copy_flags_.clear();
+    // Results of an earlier opening belong to rules that may have changed since.
+    P_Check->clear();
+    P_Check->hide();
+    Btn_Check->setEnabled(true);
     window_undo_stack(this)->clear();
     unusable_file_.clear();
     // The warnings are known before a fault can stop the reading, and are shown after it too.
@@ -302,6 +330,7 @@ void TFS7_Protocol_Set_Access::reject() {
     // Cancel, Escape and the title bar's close all come here.
     if (isVisible() && has_changes() && !MessageBox::question(this, ctx_.text(Msg_Exit_Without_Saving)))
         return;
+    P_Check->stop();
     QDialog::reject();
 }
 
@@ -319,6 +348,7 @@ void TFS7_Protocol_Set_Access::Btn_OKClick() {
         report_current_exception();
         return;
     }
+    P_Check->stop();
     accept();
 }
 
@@ -375,6 +405,23 @@ void TFS7_Protocol_Set_Access::Btn_ExportClick() {
     view->commit_open_editor();
     const bool write = view == ACG_S7_Write;
     export_csv_table(this, ctx_, [&](char delimiter) { return export_s7_csv(tables_, write, delimiter); });
+}
+
+void TFS7_Protocol_Set_Access::Btn_CheckClick() {
+    if (P_Check->running())
+        return;
+    // The rules as they stand, saved or not.
+    ACG_S7_Read->commit_open_editor();
+    ACG_S7_Write->commit_open_editor();
+    Btn_Check->setEnabled(false);
+    P_Check->start(s7_targets(tables_), current_table() == ACG_S7_Write);
+}
+
+void TFS7_Protocol_Set_Access::go_to_rule(bool write_table, int row) {
+    RuleTableView* view = write_table ? ACG_S7_Write : ACG_S7_Read;
+    PC_S7_Protocol->setCurrentWidget(write_table ? TS_S7_Write : TS_S7_Read);
+    view->set_current_cell(row, S7_PLC_Address);
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tessera::gui

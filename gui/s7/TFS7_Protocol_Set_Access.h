@@ -16,6 +16,7 @@ namespace tessera::gui {
 
 struct GuiContext;
 class FindBar;
+class PlcCheckPanel;
 
 // S7comm access window: the read and write rule tables of the active configuration on two pages, read from
 // S7_Protocol.xml at every opening and written back by OK after the core check.
@@ -57,6 +58,8 @@ public:
     QPushButton* Btn_Export;
     // The memory map of the tables as they are.
     QPushButton* Btn_Memory_Map;
+    QPushButton* Btn_Check;
+    PlcCheckPanel* P_Check;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     FindBar* P_Find;
@@ -82,6 +85,8 @@ private:
     void Btn_ImportClick();
     void Btn_ExportClick();
     void Btn_Memory_MapClick();
+    void Btn_CheckClick();
+    void go_to_rule(bool write_table, int row);
     void size_columns(RuleTableView* view);
 
     GuiContext& ctx_;
