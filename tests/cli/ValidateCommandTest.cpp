@@ -148,13 +148,14 @@ TEST_F(ValidateCommand, EndNodeWithSeveralDevicesIsAWarningForValidateAndKeptByR
     fs::copy_file(fs::path(TESSERA_TEST_DATA_DIR) / "warnings" / "LoRaWAN_Gateway.xml", file);
     const std::string line = "LoRaWAN_Gateway.xml: warning: The file holds 2 LoRaWAN devices: in End Node mode only "
                              "the first is used, and OK keeps only the first\n";
+    const std::string summary = project_.string() + ": no errors, 1 warning\n";
 
     Result r = run("validate");
     EXPECT_EQ(r.status, Exit_OK) << r.out;
-    EXPECT_EQ(r.out, line);
+    EXPECT_EQ(r.out, line + summary);
     std::ostringstream out, err;
     EXPECT_EQ(run_cli({"validate", "--strict", project_.string()}, out, err), Exit_Failure);
-    EXPECT_EQ(out.str(), line);
+    EXPECT_EQ(out.str(), line + summary);
     // Resave cannot ask, so it drops no device.
     run("resave");
     const std::string after = tessera::read_file_bytes(file);
