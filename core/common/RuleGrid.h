@@ -47,11 +47,13 @@ public:
     const std::string& text(int row, int col) const { return texts_[index(row, col)]; }
     void set_text(int row, int col, std::string value) { texts_[index(row, col)] = std::move(value); }
     // The same from any text without a temporary; a cell that already holds `value` is left as it is, so that
-    // filling a table again costs little where it did not change.
-    void put_text(int row, int col, std::string_view value) {
+    // filling a table again costs little where it did not change. True when the cell changed.
+    bool put_text(int row, int col, std::string_view value) {
         std::string& cell = texts_[index(row, col)];
-        if (cell != value)
-            cell.assign(value);
+        if (cell == value)
+            return false;
+        cell.assign(value);
+        return true;
     }
     // Check-box state of a CellCheck cell (check table).
     bool checked(int row, int col) const { return checked_[index(row, col)] != 0; }

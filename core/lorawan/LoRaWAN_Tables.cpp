@@ -3,6 +3,7 @@
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,18 @@ void Clear_Devices_Table(RuleGrid& devices) {
 }
 
 void Clear_Rules_Table(RuleGrid& rules) {
+    Clear_Rules_Rows(rules, 1);
+}
+
+bool Clear_Rules_Rows(RuleGrid& rules, int first) {
     std::vector<std::string_view> empty(static_cast<size_t>(rules.column_count()));
     for (int c = 1; c <= rules.last_column(); ++c)
         empty[static_cast<size_t>(c)] = c == 1 ? "Y" : rules.column_kind(c) == Kind::DataCheck ? "N" : "";
-    for (int r = 1; r <= rules.row_count(); ++r)
+    bool changed = false;
+    for (int r = std::max(first, 1); r <= rules.row_count(); ++r)
         for (int c = 1; c <= rules.last_column(); ++c)
-            rules.put_text(r, c, empty[static_cast<size_t>(c)]);
+            changed |= rules.put_text(r, c, empty[static_cast<size_t>(c)]);
+    return changed;
 }
 
 void Set_Key_Cells_Read_Only(RuleGrid& devices, int row, std::string_view act_method) {
@@ -95,35 +102,40 @@ void Show_Data_Devices_Table(const LoRaWANDeviceList& list, RuleGrid& devices) {
     }
 }
 
-void Show_Rules_Data(const TDeviceLoRa& device, RuleGrid& uplink, RuleGrid& downlink) {
-    Clear_Rules_Table(uplink);
-    Clear_Rules_Table(downlink);
+bool Show_Rules_Data(const TDeviceLoRa& device, RuleGrid& uplink, RuleGrid& downlink) {
+    // Rows that get a rule are written over and only the rows below them cleared, so that showing the same
+    // rules again changes no cell.
+    bool changed = false;
     for (int k = 1; k <= static_cast<int>(device.UpLinkRules.size()) && k <= uplink.row_count(); ++k) {
         const TRuleLoRa& r = device.UpLinkRules[static_cast<size_t>(k - 1)];
-        uplink.put_text(k, up_col::Enable, yes_no(r.FEnable));
-        uplink.put_text(k, up_col::Port, r.FPort);
-        uplink.put_text(k, up_col::StartTest, r.FStartTest);
-        uplink.put_text(k, up_col::LenTest, r.FLenTest);
-        uplink.put_text(k, up_col::Hex, yes_no(r.FHexTest));
-        uplink.put_text(k, up_col::ValueTest, r.FValueTest);
-        uplink.put_text(k, up_col::StartByte, r.FStartBit);
-        uplink.put_text(k, up_col::NumberBytes, r.FNumBits);
-        uplink.put_text(k, up_col::PositionByte, r.FPosBit);
-        uplink.put_text(k, up_col::Mnemonic, r.FMnemonic);
+        changed |= uplink.put_text(k, up_col::Enable, yes_no(r.FEnable));
+        changed |= uplink.put_text(k, up_col::Port, r.FPort);
+        changed |= uplink.put_text(k, up_col::StartTest, r.FStartTest);
+        changed |= uplink.put_text(k, up_col::LenTest, r.FLenTest);
+        changed |= uplink.put_text(k, up_col::Hex, yes_no(r.FHexTest));
+        changed |= uplink.put_text(k, up_col::ValueTest, r.FValueTest);
+        changed |= uplink.put_text(k, up_col::StartByte, r.FStartBit);
+        changed |= uplink.put_text(k, up_col::NumberBytes, r.FNumBits);
+        changed |= uplink.put_text(k, up_col::PositionByte, r.FPosBit);
+        changed |= uplink.put_text(k, up_col::Mnemonic, r.FMnemonic);
     }
     for (int k = 1; k <= static_cast<int>(device.DownLinkRules.size()) && k <= downlink.row_count(); ++k) {
         const TRuleLoRa& r = device.DownLinkRules[static_cast<size_t>(k - 1)];
-        downlink.put_text(k, down_col::Enable, yes_no(r.FEnable));
-        downlink.put_text(k, down_col::Port, r.FPort);
-        downlink.put_text(k, down_col::StartByte, r.FStartBit);
-        downlink.put_text(k, down_col::NumberBytes, r.FNumBits);
-        downlink.put_text(k, down_col::OnChange, yes_no(r.FOnChange));
-        downlink.put_text(k, down_col::OnCMD, yes_no(r.FOnCMD));
-        downlink.put_text(k, down_col::OnTimer, yes_no(r.FOnTimer));
-        downlink.put_text(k, down_col::Time, r.FTime);
-        downlink.put_text(k, down_col::PositionByte, r.FPosBit);
-        downlink.put_text(k, down_col::Mnemonic, r.FMnemonic);
+        changed |= downlink.put_text(k, down_col::Enable, yes_no(r.FEnable));
+        changed |= downlink.put_text(k, down_col::Port, r.FPort);
+        changed |= downlink.put_text(k, down_col::StartByte, r.FStartBit);
+        changed |= downlink.put_text(k, down_col::NumberBytes, r.FNumBits);
+        changed |= downlink.put_text(k, down_col::OnChange, yes_no(r.FOnChange));
+        changed |= downlink.put_text(k, down_col::OnCMD, yes_no(r.FOnCMD));
+        changed |= downlink.put_text(k, down_col::OnTimer, yes_no(r.FOnTimer));
+        changed |= downlink.put_text(k, down_col::Time, r.FTime);
+        changed |= downlink.put_text(k, down_col::PositionByte, r.FPosBit);
+        changed |= downlink.put_text(k, down_col::Mnemonic, r.FMnemonic);
     }
+    const auto shown = [](const std::vector<TRuleLoRa>& rules) { return static_cast<int>(rules.size()) + 1; };
+    changed |= Clear_Rules_Rows(uplink, shown(device.UpLinkRules));
+    changed |= Clear_Rules_Rows(downlink, shown(device.DownLinkRules));
+    return changed;
 }
 
 TDeviceLoRa* rules_device(LoRaWANDeviceList& list, bool mode_master, int selected_row) {

@@ -65,6 +65,8 @@ RuleGrid make_downlink_table();
 void Clear_Devices_Table(RuleGrid& devices);
 // Opening state of a rule table: Enable "Y", the other check-box columns "N", every other cell empty.
 void Clear_Rules_Table(RuleGrid& rules);
+// The same for rows `first` to the last; true when a cell changed.
+bool Clear_Rules_Rows(RuleGrid& rules, int first);
 
 // The key cells follow the activation method: with exactly the OTAA text the session keys (columns 6, 7) are
 // read-only and the application key (column 8) editable, with any other text the other way round. The cell
@@ -73,8 +75,8 @@ void Set_Key_Cells_Read_Only(RuleGrid& devices, int row, std::string_view act_me
 
 // Fills the device table from the list: Enable box, the twelve texts, the key cells' read-only flags.
 void Show_Data_Devices_Table(const LoRaWANDeviceList& list, RuleGrid& devices);
-// Clears both rule tables and fills them with the rules of `device`.
-void Show_Rules_Data(const TDeviceLoRa& device, RuleGrid& uplink, RuleGrid& downlink);
+// Fills both rule tables with the rules of `device` and clears the rows below them; true when a cell changed.
+bool Show_Rules_Data(const TDeviceLoRa& device, RuleGrid& uplink, RuleGrid& downlink);
 
 // The device whose rules the rule tables show: device 1 in end-node mode, else the device of the selected row
 // of the device table; nullptr when no data row is selected in gateway mode.

@@ -6,6 +6,8 @@
 #include "core/common/Xml.h"
 #include "core/lang/StringTable.h"
 
+#include <cstring>
+
 namespace tessera {
 namespace {
 
@@ -67,9 +69,19 @@ void load_section(const std::filesystem::path& file, pugi::xml_node section, con
             continue;
         if (++count > S7_Rows)
             return;
+        // In a file written in the layout's order each attribute is the one after the last taken, where a search
+        // from the first would compare every name before it. Every attribute before `next` was taken under
+        // another name, so the one found there is also the first of its name, as the search would find.
+        pugi::xml_attribute next = element.first_attribute();
         for (int c = 1; c < layout.columns(); ++c) {
             const char* name = layout.attributes[static_cast<size_t>(c - 1)];
-            const pugi::xml_attribute attribute = element.attribute(name);
+            pugi::xml_attribute attribute;
+            if (next && std::strcmp(next.name(), name) == 0) {
+                attribute = next;
+                next = next.next_attribute();
+            } else {
+                attribute = element.attribute(name);
+            }
             if (attribute) {
                 table.set_text(count, c, attribute.value());
             } else if (const char* fallback = default_for(name)) {

@@ -646,11 +646,18 @@ void RuleTableView::set_style_painting(bool on) {
 }
 
 void RuleTableView::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
+    // The frozen columns' view covers the left strip of the cells: what would be painted there is never seen.
+    QRegion region = event->region();
+    if (frozen_ && frozen_->isVisible())
+        region -= QRect(0, 0, frozen_width(), viewport()->height());
+    if (region.isEmpty())
+        return;
+    QPaintEvent uncovered(region);
+    QTableView::paintEvent(&uncovered);
     if (showGrid() && !style_painting_) {
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        paint_grid_lines(*this, event->region(), grid_colour(*this, option));
+        paint_grid_lines(*this, region, grid_colour(*this, option));
     }
 }
 

@@ -206,6 +206,8 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     bank2_timer_ = new QTimer(this);
     bank2_timer_->setSingleShot(true);
     bank2_timer_->setInterval(150);
+    // Never early, or an edit made as it started would make it wait a second pause (Update_Bank2).
+    bank2_timer_->setTimerType(Qt::PreciseTimer);
     connect(bank2_timer_, &QTimer::timeout, this, &TFLoRaWAN_Gateway::Update_Bank2);
 
     auto* column = new QVBoxLayout(this);
@@ -258,9 +260,13 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     // Every change of a table, edits and row operations alike, comes as changed data.
     for (RuleTableView* view : {ASG_LoRaWAN_Device_List, ACG_LoRaWAN_Uplink, ACG_LoRaWAN_Downlink})
         connect(view->rule_model(), &QAbstractItemModel::dataChanged, this, [this] {
-            // Filling the tables while the window is being built or hidden is no edit.
-            if (!opening_ && isVisible())
-                bank2_timer_->start();
+            // Filling the tables while the window is being built or hidden is no edit. A pasted block changes
+            // thousands of cells one by one: the timer is started once, not restarted for each of them.
+            if (!opening_ && isVisible()) {
+                last_edit_.start();
+                if (!bank2_timer_->isActive())
+                    bank2_timer_->start();
+            }
         });
 
     Set_Lang();
@@ -482,14 +488,19 @@ void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
 }
 
 void TFLoRaWAN_Gateway::Show_Rules_Data() {
+    // The same rules shown again (an undo in the device table, a row operation that kept the device) are not
+    // painted again.
+    bool changed = true;
     if (TDeviceLoRa* device = rules_device()) {
-        tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
+        changed = tessera::Show_Rules_Data(*device, uplink_grid_, downlink_grid_);
     } else {
         tessera::Clear_Rules_Table(uplink_grid_);
         tessera::Clear_Rules_Table(downlink_grid_);
     }
-    ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
-    ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    if (changed) {
+        ACG_LoRaWAN_Uplink->rule_model()->grid_changed();
+        ACG_LoRaWAN_Downlink->rule_model()->grid_changed();
+    }
     show_rules_title();
 }
 
@@ -695,6 +706,11 @@ std::optional<size_t> TFLoRaWAN_Gateway::bank2_size() {
 void TFLoRaWAN_Gateway::Update_Bank2() {
     if (!isVisible())
         return;
+    // Edited again since the timer started: the pause begins anew.
+    if (last_edit_.isValid() && last_edit_.elapsed() < bank2_timer_->interval()) {
+        bank2_timer_->start();
+        return;
+    }
     // The table being edited goes into the list as leaving it would, without closing an open editor.
     Grid_Exit(current_grid());
     measure_bank2();

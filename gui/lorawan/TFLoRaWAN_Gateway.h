@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <filesystem>
@@ -179,6 +180,7 @@ private:
     bool opening_ = false;
     // Gathers the edits of a moment into one new bank-2 figure.
     QTimer* bank2_timer_;
+    QElapsedTimer last_edit_;
     std::optional<BankUsage> bank2_;
     std::optional<LoRaWANPlace> open_at_;
     // Made at the first test, so that it keeps the memory bytes of earlier tests while the program runs.

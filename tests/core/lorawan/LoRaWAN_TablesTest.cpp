@@ -132,7 +132,7 @@ TEST(LoRaWANTables, RulesShownAndTakenBackUnchanged) {
     RuleGrid uplink = make_uplink_table();
     RuleGrid downlink = make_downlink_table();
     set_row(uplink, 5, {"Y", "left over"});
-    Show_Rules_Data(device, uplink, downlink);
+    EXPECT_TRUE(Show_Rules_Data(device, uplink, downlink));
     EXPECT_EQ(uplink.text(1, up_col::Enable), "N");
     EXPECT_EQ(uplink.text(1, up_col::Hex), "Y");
     EXPECT_EQ(downlink.text(1, down_col::OnCMD), "Y");
@@ -142,6 +142,17 @@ TEST(LoRaWANTables, RulesShownAndTakenBackUnchanged) {
     EXPECT_EQ(uplink.text(5, up_col::Hex), "N");
     for (const int c : {down_col::OnChange, down_col::OnCMD, down_col::OnTimer})
         EXPECT_EQ(downlink.text(2, c), "N");
+
+    // The same rules again change no cell, and the window paints nothing again; a rule less clears its row.
+    const RuleGrid shown = uplink;
+    EXPECT_FALSE(Show_Rules_Data(device, uplink, downlink));
+    EXPECT_EQ(uplink, shown);
+    TDeviceLoRa shorter = device;
+    shorter.UpLinkRules.pop_back();
+    EXPECT_TRUE(Show_Rules_Data(shorter, uplink, downlink));
+    EXPECT_EQ(uplink.text(2, up_col::Port), "");
+    EXPECT_FALSE(Show_Rules_Data(shorter, uplink, downlink));
+    Show_Rules_Data(device, uplink, downlink);
 
     TDeviceLoRa back;
     Save_UpLink_Rules_List(uplink, back);

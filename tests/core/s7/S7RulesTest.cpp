@@ -143,7 +143,11 @@ TEST(S7Rules, OptionalAttributesTakeDefaultsAndPresentOnesStayAsWritten) {
         {t.write, 1, S7_String_Len, ""},
         {t.write, 1, 16, "Y"},
         {t.write, 1, 21, "older"},
-        {t.write, 2, S7_PLC_Address, ""},
+        {t.write, 2, S7_PLC_Address, "10.0.0.3"},
+        {t.write, 2, S7_PLC_Port, "103"},
+        {t.write, 2, S7_Enable, "Y"},
+        {t.write, 2, 21, "first"},
+        {t.write, 3, S7_PLC_Address, ""},
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " column " + std::to_string(c.col));
