@@ -20,8 +20,7 @@ namespace {
 fs::path project_dir(int devices) {
     const fs::path d = fs::temp_directory_path() / ("tessera_report_pdf_bench_project_" + std::to_string(devices));
     fs::remove_all(d);
-    const ProjectFiles files =
-        devices == 0 ? test_projects::write_largest(d) : test_projects::write_sized(d, devices);
+    const ProjectFiles files = devices == 0 ? test_projects::write_largest(d) : test_projects::write_sized(d, devices);
     ConfigurationCompiler compiler;
     compiler.Compile_Configuration(files);
     compiler.Write_Bank_Files(d / "bin");
