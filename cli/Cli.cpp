@@ -34,7 +34,9 @@ constexpr Command Commands[] = {
      cmd_export},
     {"import",
      "import devices|uplink|downlink|s7-read|s7-write PROJECT_DIR FILE [--replace] [--accept-valid]\n"
-     "                                           add (or replace) a table's rows from CSV",
+     "                                           add (or replace) a table's rows from CSV\n"
+     "  import devices ... [--address-from HEX]   devices without an address get the lowest free one from\n"
+     "                                           HEX on (default 00000001)",
      cmd_import},
     {"rules",
      "rules copy PROJECT_DIR --from DEV_EUI --to DEV_EUI...|--all [--start POS] [--stride N] [--keep]\n"
@@ -56,6 +58,10 @@ constexpr Command Commands[] = {
      "                                           the configuration on paper: one HTML page with the fingerprints\n"
      "                                           of the compiled images; keys only by their last 4 digits",
      cmd_report},
+    {"plc-check",
+     "plc-check PROJECT_DIR [--timeout MS] [--json]\n"
+     "                                           read every enabled S7comm rule's item from its PLC (never writes)",
+     cmd_plc_check},
 };
 
 void print_help(std::ostream& out) {
@@ -64,13 +70,28 @@ void print_help(std::ostream& out) {
            "Commands:\n";
     for (const Command& c : Commands)
         out << "  " << c.synopsis << '\n';
-    out << "\nA word that starts with '-' is an option; give such a file or folder name as ./NAME or after --.\n"
+    out << "\nPROJECT_DIR is a configuration's folder, or the name of a configuration of the workspace.\n"
+           "COMMAND --help shows that command's usage.\n"
+           "\nA word that starts with '-' is an option; give such a file or folder name as ./NAME or after --.\n"
            "\nOptions:\n"
            "  --help      show this help\n"
            "  --version   show the version\n\n"
            "Workspace: --workspace DIR, else TESSERA_WORKSPACE, else ~/.local/share/Tessera for an installed\n"
            "program ($XDG_DATA_HOME/Tessera) or the program's own folder for a portable copy.\n\n"
            "Exit status: 0 success, 1 the work failed, 2 bad usage.\n";
+}
+
+// "COMMAND --help" (or -h) before any "--": the words after "--" are operands.
+bool asks_for_help(const Args& args) {
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+        if (args[i] == "--help" || args[i] == "-h")
+            return true;
+    return false;
+}
+
+int print_usage(const Command& c, std::ostream& out) {
+    out << "Usage: tessera-cli " << c.synopsis << '\n';
+    return Exit_OK;
 }
 
 } // namespace
@@ -91,6 +112,8 @@ int run_cli(const Args& args, std::ostream& out, std::ostream& err) {
     for (const Command& c : Commands) {
         if (args[0] != c.name)
             continue;
+        if (asks_for_help(args))
+            return print_usage(c, out);
         try {
             return c.run(Args(args.begin() + 1, args.end()), out, err);
         } catch (const UsageError& e) {

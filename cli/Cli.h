@@ -37,5 +37,6 @@ int cmd_rules(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_map(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_simulate(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_report(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_plc_check(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace tessera::cli

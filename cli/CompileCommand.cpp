@@ -1,5 +1,6 @@
 #include "Arguments.h"
 #include "Cli.h"
+#include "ProjectArgument.h"
 
 #include "core/common/Error.h"
 #include "core/compiler/BankUsage.h"
@@ -13,8 +14,8 @@
 namespace tessera::cli {
 
 int cmd_compile(const Args& arguments, std::ostream& out, std::ostream& err) {
-    const ParsedArgs args(arguments, {{"--out", true}});
-    const std::filesystem::path project = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
+    const ParsedArgs args(arguments, {{"--out", true}, Workspace_Option});
+    const std::filesystem::path project = project_argument(args.expect_operands({"PROJECT_DIR"})[0], args);
     const std::optional<std::string> out_option = args.value("--out");
     const std::filesystem::path bin = out_option ? std::filesystem::path(*out_option) : project / "bin";
 

@@ -27,8 +27,9 @@ public:
             throw Error(std::string(file_name()) + ": " + warning.format(english_strings()));
     }
     std::string export_csv(char delimiter) const override { return export_lorawan_csv(*list_, table_, delimiter); }
-    std::optional<TableMessage> import_csv(const CsvDocument& csv, ImportMode mode, ImportPreview& preview) override {
-        LoRaWANImport result = import_lorawan_csv(*list_, mode_master_, csv, table_, mode);
+    std::optional<TableMessage> import_csv(const CsvDocument& csv, ImportMode mode, uint32_t address_from,
+                                           ImportPreview& preview) override {
+        LoRaWANImport result = import_lorawan_csv(*list_, mode_master_, csv, table_, mode, address_from);
         preview = std::move(result.preview);
         if (!result.error)
             *list_ = std::move(result.result);
@@ -57,7 +58,8 @@ public:
             throw Error(std::string(file_name()) + ": " + warning.format(english_strings()));
     }
     std::string export_csv(char delimiter) const override { return export_s7_csv(*tables_, write_, delimiter); }
-    std::optional<TableMessage> import_csv(const CsvDocument& csv, ImportMode mode, ImportPreview& preview) override {
+    std::optional<TableMessage> import_csv(const CsvDocument& csv, ImportMode mode, uint32_t,
+                                           ImportPreview& preview) override {
         S7Import result = import_s7_csv(*tables_, csv, write_, mode);
         preview = std::move(result.preview);
         if (!result.error)

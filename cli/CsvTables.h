@@ -2,6 +2,7 @@
 
 #include "core/editing/CsvImport.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,7 +24,9 @@ public:
     virtual void load(const std::filesystem::path& project_dir) = 0;
     virtual std::string export_csv(char delimiter) const = 0;
     // Prepares the import into the loaded tables; the message is set when the file as a whole is refused.
-    virtual std::optional<TableMessage> import_csv(const CsvDocument& csv, ImportMode mode, ImportPreview& preview) = 0;
+    // Devices without an address get one from `address_from` on.
+    virtual std::optional<TableMessage> import_csv(const CsvDocument& csv, ImportMode mode, uint32_t address_from,
+                                                   ImportPreview& preview) = 0;
     // The check of the window's OK over the imported tables: its message, or nothing when they pass.
     virtual std::optional<std::string> check() const = 0;
     // Writes the imported tables to the project file as OK does.

@@ -1,6 +1,7 @@
 #include "Arguments.h"
 #include "Cli.h"
 #include "JsonOutput.h"
+#include "ProjectArgument.h"
 
 #include "core/compiler/BankInspector.h"
 #include "core/compiler/ConfigurationDiff.h"
@@ -96,14 +97,13 @@ void write_json_entries(std::ostream& out, const std::vector<DiffEntry>& entries
 } // namespace
 
 int cmd_diff(const Args& arguments, std::ostream& out, std::ostream&) {
-    const ParsedArgs args(arguments, {{"--images", false}, {"--json", false}});
+    const ParsedArgs args(arguments, {{"--images", false}, {"--json", false}, Workspace_Option});
     const Args& operands = args.expect_operands({"PROJECT_A", "PROJECT_B"});
     std::vector<DiffEntry> entries;
     if (args.flag("--images"))
         entries = diff_images(operands[0], operands[1]);
     else
-        entries = Diff_Projects(existing_folder(operands[0], "Project folder"),
-                                existing_folder(operands[1], "Project folder"));
+        entries = Diff_Projects(project_argument(operands[0], args), project_argument(operands[1], args));
     if (args.flag("--json"))
         write_json_entries(out, entries);
     else

@@ -1,6 +1,7 @@
 #include "Arguments.h"
 #include "Cli.h"
 #include "JsonOutput.h"
+#include "ProjectArgument.h"
 #include "ProjectFiles.h"
 
 #include "core/common/AtomicFile.h"
@@ -135,7 +136,7 @@ int number_operand(const std::string& text, const char* what, int low, int high)
 
 int simulate_uplink_command(const ParsedArgs& args, std::ostream& out) {
     const Args& ops = args.expect_operands({"uplink", "PROJECT_DIR", "DEV_EUI", "PORT", "HEX"});
-    const std::filesystem::path dir = existing_folder(ops[1], "Project folder");
+    const std::filesystem::path dir = project_argument(ops[1], args);
     const int port = number_operand(ops[3], "PORT", 0, 65535);
     const std::vector<uint8_t> payload = hex_operand(ops[4], "HEX");
     auto list = std::make_unique<LoRaWANDeviceList>();
@@ -170,7 +171,7 @@ int simulate_uplink_command(const ParsedArgs& args, std::ostream& out) {
 
 int simulate_downlink_command(const ParsedArgs& args, std::ostream& out) {
     const Args& ops = args.expect_operands({"downlink", "PROJECT_DIR", "DEV_EUI", "MEMORY_HEX"});
-    const std::filesystem::path dir = existing_folder(ops[1], "Project folder");
+    const std::filesystem::path dir = project_argument(ops[1], args);
     const std::vector<uint8_t> bytes = hex_operand(ops[3], "MEMORY_HEX");
     const int from = number_operand(args.value_or("--from", "0"), "--from", 0, LoRaWAN_Memory_Size - 1);
     if (from + bytes.size() > LoRaWAN_Memory_Size)
@@ -205,8 +206,8 @@ int simulate_downlink_command(const ParsedArgs& args, std::ostream& out) {
 } // namespace
 
 int cmd_map(const Args& arguments, std::ostream& out, std::ostream&) {
-    const ParsedArgs args(arguments, {{"--json", false}, {"--svg", true}});
-    const std::filesystem::path dir = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
+    const ParsedArgs args(arguments, {{"--json", false}, {"--svg", true}, Workspace_Option});
+    const std::filesystem::path dir = project_argument(args.expect_operands({"PROJECT_DIR"})[0], args);
     const MemoryMap map = load_memory_map(dir);
     if (const std::optional<std::string> svg = args.value("--svg"))
         write_file_atomically(*svg, memory_map_svg(map, english_strings()));
@@ -218,7 +219,7 @@ int cmd_map(const Args& arguments, std::ostream& out, std::ostream&) {
 }
 
 int cmd_simulate(const Args& arguments, std::ostream& out, std::ostream&) {
-    const ParsedArgs args(arguments, {{"--json", false}, {"--from", true}});
+    const ParsedArgs args(arguments, {{"--json", false}, {"--from", true}, Workspace_Option});
     const std::string direction = args.operands().empty() ? "" : args.operands()[0];
     if (direction == "uplink") {
         if (args.value("--from"))

@@ -1,5 +1,6 @@
 #include "Arguments.h"
 #include "Cli.h"
+#include "ProjectArgument.h"
 #include "WorkspaceOption.h"
 
 #include "core/common/AtomicFile.h"
@@ -15,7 +16,7 @@ namespace tessera::cli {
 int cmd_report(const Args& arguments, std::ostream& out, std::ostream& err) {
     const ParsedArgs args(arguments,
                           {{"--out", true}, {"--with-keys", false}, {"--language", true}, {"--workspace", true}});
-    const std::filesystem::path project = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
+    const std::filesystem::path project = project_argument(args.expect_operands({"PROJECT_DIR"})[0], args);
 
     // English, or the language the desktop program would load from the workspace under that name.
     StringTable strings;

@@ -1,5 +1,6 @@
 #include "Arguments.h"
 #include "Cli.h"
+#include "ProjectArgument.h"
 #include "ProjectFiles.h"
 
 #include "core/common/AtomicFile.h"
@@ -113,7 +114,8 @@ int cmd_rules(const Args& arguments, std::ostream& out, std::ostream& err) {
     std::vector<std::string> to;
     bool to_given = false;
     const ParsedArgs args(take_targets(arguments, to, to_given),
-                          {{"--from", true}, {"--start", true}, {"--stride", true}, {"--keep", false}, {"--all", false}});
+                          {{"--from", true}, {"--start", true}, {"--stride", true}, {"--keep", false}, {"--all", false},
+                           Workspace_Option});
     if (args.operands().empty() || (args.operands()[0] != "copy" && args.operands()[0] != "apply"))
         throw UsageError("give copy or apply");
     const bool copy = args.operands()[0] == "copy";
@@ -130,7 +132,7 @@ int cmd_rules(const Args& arguments, std::ostream& out, std::ostream& err) {
     options.stride = number_option(args, "--stride", 1, 1536);
     options.keep = args.flag("--keep");
 
-    const std::filesystem::path project = existing_folder(operands[1], "Project folder");
+    const std::filesystem::path project = project_argument(operands[1], args);
     if (!Is_a_Master(project / "ParGen.xml"))
         throw Error("in End Node mode only device 1 is used: there are no devices to copy rules to");
     const std::filesystem::path file = project / LoRaWAN_Gateway_File_Name;

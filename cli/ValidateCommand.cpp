@@ -1,5 +1,6 @@
 #include "Arguments.h"
 #include "Cli.h"
+#include "ProjectArgument.h"
 #include "ProjectFiles.h"
 
 #include "core/common/Error.h"
@@ -71,28 +72,31 @@ bool check_bank2(const std::filesystem::path& dir, std::ostream& out, std::vecto
     return false;
 }
 
-std::filesystem::path project_folder(const ParsedArgs& args) {
-    return existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
-}
-
 } // namespace
 
 int cmd_validate(const Args& arguments, std::ostream& out, std::ostream&) {
-    const ParsedArgs args(arguments, {{"--strict", false}});
+    const ParsedArgs args(arguments, {{"--strict", false}, Workspace_Option});
     const bool strict = args.flag("--strict");
-    const std::filesystem::path dir = project_folder(args);
+    const std::string& named = args.expect_operands({"PROJECT_DIR"})[0];
+    const std::filesystem::path dir = project_argument(named, args);
     bool failed = run_handlers(dir, out, false);
     std::vector<std::string> warnings = file_warnings(dir);
     if (!failed)
         failed = check_bank2(dir, out, warnings);
     for (const std::string& w : warnings)
         out << w << '\n';
+    // A script and a reader both see that the check ran to its end.
+    if (!failed)
+        out << named << ": no errors, " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings") << '\n';
     out.flush();
     return failed || (strict && !warnings.empty()) ? Exit_Failure : Exit_OK;
 }
 
-int cmd_resave(const Args& arguments, std::ostream& out, std::ostream&) {
-    return run_handlers(project_folder(ParsedArgs(arguments, {})), out, true) ? Exit_Failure : Exit_OK;
+int cmd_resave(const Args& arguments, std::ostream&, std::ostream& err) {
+    const ParsedArgs args(arguments, {Workspace_Option});
+    // A file left as it was is a refusal: it goes where failures go.
+    return run_handlers(project_argument(args.expect_operands({"PROJECT_DIR"})[0], args), err, true) ? Exit_Failure
+                                                                                                     : Exit_OK;
 }
 
 } // namespace tessera::cli

@@ -15,13 +15,13 @@ for f in $(find core gui cli tests bench fuzz -name '*.cpp' -o -name '*.h' | gre
         case "$inc" in
             */*)
                 case "$inc" in
-                    core/* | gui/* | cli/* | tests/*) [ -f "$inc" ] || echo "$f:$num: \"$inc\" does not exist" ;;
-                    *) echo "$f:$num: \"$inc\" does not name its layer (core/, gui/, cli/, tests/)" ;;
+                    core/* | gui/* | cli/* | tests/* | bench/*) [ -f "$inc" ] || echo "$f:$num: \"$inc\" does not exist" ;;
+                    *) echo "$f:$num: \"$inc\" does not name its layer (core/, gui/, cli/, tests/, bench/)" ;;
                 esac ;;
             *) [ -f "$dir/$inc" ] || echo "$f:$num: \"$inc\" is not beside its source; name its layer" ;;
         esac
         case "$f:$inc" in
-            core/*:gui/* | core/*:cli/* | cli/*:gui/*) echo "$f:$num: \"$inc\" goes against the layers" ;;
+            core/*:gui/* | core/*:cli/* | cli/*:gui/* | core/*:bench/* | gui/[!b]*:bench/* | cli/*:bench/*) echo "$f:$num: \"$inc\" goes against the layers" ;;
             core/common/*:core/common/* | core/lang/*:core/common/* | core/lang/*:core/lang/*) ;;
             core/common/*:core/*) echo "$f:$num: \"$inc\": core/common is below the rest of the core" ;;
             core/lang/*:core/*) echo "$f:$num: \"$inc\": core/lang stands on core/common alone" ;;

@@ -50,12 +50,38 @@ for p in compiler/full inspect/project; do
     cp $BUILD/seed-bin/bank1.bin $SEEDS/fuzz_bank_inspector/$(echo $p | tr / _)_bank1.bin
     cp $BUILD/seed-bin/bank2.bin $SEEDS/fuzz_bank_inspector/$(echo $p | tr / _)_bank2.bin
 done
+mkdir -p $SEEDS/fuzz_csv_import
+for f in "$DATA"/csv/*; do
+    # The first byte chooses the table (devices, uplink, downlink, S7comm read, write) and the mode.
+    n=$(basename "$f")
+    for c in 0 1 2 3 4; do { printf "$c"; cat "$f"; } >$SEEDS/fuzz_csv_import/${c}_$n; done
+done
 i=0
 for n in 0 42 -17 2147483647 -2147483648 2147483648 '$7FFFFFFF' 0x1F X10 ' +12' 255 256 \
          192.168.0.10 ' 10 . 0 . 0 . 1 ' 1.2.3 1.2.3.4.5 '$FF.0x10.X1.$0'; do
     printf '%s' "$n" >$SEEDS/fuzz_numbers/seed_$i
     i=$((i + 1))
 done
+
+# A PLC's replies: connection confirm, setup (PDU 240), a word, the two parts of a 300-byte read, a bit; then
+# the same with the read refused.
+bytes() { for b in "$@"; do printf "\\$(printf %o $((0x$b)))"; done; }
+mkdir -p $SEEDS/fuzz_s7_reply
+cc="03 00 00 0B 06 D0 00 01 00 01 00"
+setup="03 00 00 1B 02 F0 80 32 03 00 00 00 01 00 08 00 00 00 00 F0 00 00 01 00 01 00 F0"
+word="03 00 00 1B 02 F0 80 32 03 00 00 00 02 00 02 00 06 00 00 04 01 FF 04 00 10 01 F4"
+bit="03 00 00 1A 02 F0 80 32 03 00 00 00 05 00 02 00 05 00 00 04 01 FF 03 00 01 01"
+refused="03 00 00 16 02 F0 80 32 03 00 00 00 02 00 02 00 01 00 00 04 01 0A"
+part() { # data bytes: the TPKT of a byte read reply holding that many bytes of 0x41
+    n=$1; total=$((25 + n))
+    bytes 03 00 $(printf '%02X %02X' $((total >> 8)) $((total & 255))) 02 F0 80 32 03 00 00 00 03 00 02 \
+        $(printf '%02X %02X' $(((n + 4) >> 8)) $(((n + 4) & 255))) 00 00 04 01 FF 04 \
+        $(printf '%02X %02X' $(((n * 8) >> 8)) $(((n * 8) & 255)))
+    i=0; while [ $i -lt "$n" ]; do printf A; i=$((i + 1)); done
+}
+{ bytes $cc $setup $word; part 222; part 78; bytes $bit; } >$SEEDS/fuzz_s7_reply/session
+{ bytes $cc $setup $refused; } >$SEEDS/fuzz_s7_reply/refused
+bytes 03 00 00 0B 06 80 00 01 00 01 00 >$SEEDS/fuzz_s7_reply/disconnect
 
 status=0
 for target in $BUILD/fuzz/fuzz_*; do

@@ -256,18 +256,50 @@ void replace_one_by_one(const stdfs::path& folder, std::span<const NamedBytes> f
         remove_leftovers(fs, folder, f.name);
 }
 
-// True when `folder` holds nothing but the files of the set and temporaries of earlier writes.
-bool holds_only(const stdfs::path& folder, std::span<const NamedBytes> files) {
+// The entries of `folder` besides the files of the set and temporaries of earlier writes: they go into the new
+// folder too, as second names of the same files (links as links). Nothing when one of them cannot go there
+// that way (a folder among them), or `folder` cannot be listed.
+std::optional<std::vector<std::string>> entries_to_carry(const stdfs::path& folder, std::span<const NamedBytes> files) {
+    std::vector<std::string> others;
     std::error_code ec;
     for (const stdfs::directory_entry& e : stdfs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
         bool known = false;
         for (const NamedBytes& f : files)
             known = known || name == f.name || is_temporary_name(name, f.name);
-        if (!known)
-            return false;
+        if (known)
+            continue;
+        const stdfs::file_status status = e.symlink_status(ec);
+        if (ec || !(stdfs::is_regular_file(status) || stdfs::is_symlink(status)))
+            return std::nullopt;
+        others.push_back(name);
     }
-    return !ec;
+    if (ec)
+        return std::nullopt;
+    return others;
+}
+
+// Gives each entry of `names` in `from` the same name in `to`; 0 or the errno of the step that failed.
+int carry_entries(FileSystem& fs, const stdfs::path& from, const stdfs::path& to, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::error_code ec;
+        const stdfs::path source = from / name;
+        if (stdfs::is_symlink(stdfs::symlink_status(source, ec))) {
+            const stdfs::path target = stdfs::read_symlink(source, ec);
+            if (ec)
+                return ec.value();
+            if (fs.symlink(target.string(), (to / name).string()) != 0)
+                return errno;
+        } else if (fs.link(source.string(), (to / name).string()) != 0) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+bool is_link(const stdfs::path& path) {
+    std::error_code ec;
+    return stdfs::is_symlink(stdfs::symlink_status(path, ec));
 }
 
 } // namespace
@@ -291,8 +323,14 @@ void replace_files_together(const stdfs::path& given, std::span<const NamedBytes
     const std::string folder_name = folder.filename().string();
     if (read_only(folder))
         fail(given / files.front().name, ": the folder " + given.string() + " is read-only");
+    // A file of the set that is a symbolic link is written through to its target, which lies outside the
+    // folder the exchange swaps: the files are replaced in turn then.
+    for (const NamedBytes& f : files)
+        if (is_link(given / f.name))
+            return replace_one_by_one(given, files, fs);
     // The exchange needs a new folder beside this one; without that the files are replaced in turn.
-    if (!holds_only(folder, files) || read_only(parent))
+    const std::optional<std::vector<std::string>> others = entries_to_carry(folder, files);
+    if (!others || read_only(parent))
         return replace_one_by_one(given, files, fs);
 
     // Every file whole in a new folder first; nothing of the old set is touched before it is complete.
@@ -314,6 +352,13 @@ void replace_files_together(const stdfs::path& given, std::span<const NamedBytes
             remove_tree(fs, staging);
             fail(given / f.name, reason(error));
         }
+    }
+    // The folder's other entries keep their place: the new folder gets them as second names of the same files.
+    if (const int error = carry_entries(fs, folder, staging, *others)) {
+        remove_tree(fs, staging);
+        if (error == EPERM || error == EACCES || error == EMLINK || error == EXDEV || error == ENOSYS)
+            return replace_one_by_one(given, files, fs);
+        fail(given / files.front().name, reason(error));
     }
     if (const int error = sync_folder(fs, staging)) {
         remove_tree(fs, staging);

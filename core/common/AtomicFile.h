@@ -26,9 +26,12 @@ struct NamedBytes {
 
 // Replaces the files `files` inside `folder` so that an interruption at any moment leaves either all the
 // previous files or all the new ones: every file is written whole into a new folder beside `folder`, which is
-// then exchanged with it in one step. Where the platform cannot exchange two folders, or `folder` holds other
-// entries, the files are written beside the old ones first and renamed one after the other; a failed rename
-// puts the files already replaced back. Throws tessera::Error naming the file on failure.
+// then exchanged with it in one step. Other files and links in `folder` are given the same names in the new
+// folder (hard links, so they stay the same files). Where the platform cannot exchange two folders or link
+// the other entries, `folder` holds a subfolder, or a file of the set is a symbolic link (written through, as
+// write_file_atomically does), the files are written beside the old ones first and renamed one after the
+// other; a failed rename puts the files already replaced back. Throws tessera::Error naming the file on
+// failure.
 void replace_files_together(const std::filesystem::path& folder, std::span<const NamedBytes> files,
                             FileSystem& fs = system_file_system());
 

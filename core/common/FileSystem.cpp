@@ -36,6 +36,10 @@ public:
     int unlink(const std::string& path) override {
         return ::unlink(path.c_str());
     }
+    int link(const std::string& from, const std::string& to) override { return ::link(from.c_str(), to.c_str()); }
+    int symlink(const std::string& target, const std::string& path) override {
+        return ::symlink(target.c_str(), path.c_str());
+    }
     int mkdir(const std::string& path, unsigned mode) override {
         return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
     }

@@ -19,6 +19,9 @@ public:
     // Swaps two existing names in one step; -1 with ENOSYS or EINVAL where the platform or file system cannot.
     virtual int exchange(const std::string& a, const std::string& b) = 0;
     virtual int unlink(const std::string& path) = 0;
+    // A second name `to` for the file `from` (a hard link).
+    virtual int link(const std::string& from, const std::string& to) = 0;
+    virtual int symlink(const std::string& target, const std::string& path) = 0;
     virtual int mkdir(const std::string& path, unsigned mode) = 0;
     virtual int rmdir(const std::string& path) = 0;
 };

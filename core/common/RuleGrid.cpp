@@ -164,14 +164,21 @@ CellMove Jump_Next_Cell(bool option_on, int key, int row, int col, int row_count
     return {true, row, col};
 }
 
-int First_Row_Lost_By_Saving(const RuleGrid& grid, const std::function<bool(const RuleGrid&, int row)>& ends_saving) {
+RowsCut Rows_Cut_By_Saving(const RuleGrid& grid, const std::function<bool(const RuleGrid&, int row)>& ends_saving) {
+    RowsCut cut;
     int r = 1;
     while (r <= grid.row_count() && !ends_saving(grid, r))
         ++r;
-    for (++r; r <= grid.row_count(); ++r)
-        if (!ends_saving(grid, r))
-            return r;
-    return 0;
+    if (r > grid.row_count())
+        return cut;
+    cut.stop = r;
+    for (; r <= grid.row_count(); ++r)
+        for (int c = 1; c < grid.column_count(); ++c)
+            if (!grid.has_check_box(c) && !trim_view(grid.text(r, c)).empty()) {
+                cut.dropped = r;
+                return cut;
+            }
+    return cut;
 }
 
 } // namespace tessera

@@ -167,8 +167,16 @@ struct CellMove {
 constexpr int Key_Enter = 13;
 CellMove Jump_Next_Cell(bool option_on, int key, int row, int col, int row_count, int column_count);
 
-// Saving a table ends at the first row for which `ends_saving` holds. Returns the first row after it for which
-// it does not hold, a row that saving would drop; 0 when there is none.
-int First_Row_Lost_By_Saving(const RuleGrid& grid, const std::function<bool(const RuleGrid&, int row)>& ends_saving);
+// What saving a table's rows leaves out. `stop` is the first row (or list entry) that ends the saving, `dropped`
+// the first from there on that holds anything typed: saving would lose it. 0 for none.
+struct RowsCut {
+    int stop = 0;
+    int dropped = 0;
+    bool operator==(const RowsCut&) const = default;
+};
+
+// Saving a table ends at the first row for which `ends_saving` holds; rows count as holding something as
+// RuleGrid::row_used says, except that blanks alone count for no table.
+RowsCut Rows_Cut_By_Saving(const RuleGrid& grid, const std::function<bool(const RuleGrid&, int row)>& ends_saving);
 
 } // namespace tessera

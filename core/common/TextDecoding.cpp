@@ -43,7 +43,7 @@ std::string decode_cp1252(std::string_view bytes) {
     return out;
 }
 
-std::string decode_utf16(std::string_view bytes, bool big_endian) {
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
     std::string out;
     out.reserve(bytes.size());
     const size_t units = bytes.size() / 2; // an odd last byte is no character
@@ -67,40 +67,92 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
     return out;
 }
 
+// The length of the well-formed UTF-8 sequence at `i`, 0 when none starts there.
+size_t utf8_sequence(std::string_view bytes, size_t i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    size_t len = 0;
+    char32_t cp = 0;
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > bytes.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[i + k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values above U+10FFFF are not well-formed either.
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+bool starts_with_bytes(std::string_view bytes, std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+char32_t cp1252_code_point(unsigned char b) {
+    return (b >= 0x80 && b <= 0x9F) ? Cp1252_High[b - 0x80] : char32_t{b};
+}
+
 } // namespace
+
+std::string decode_utf16(std::string_view bytes, bool big_endian) {
+    return utf16_to_utf8(bytes, big_endian);
+}
+
+Utf8Scan scan_utf8(std::string_view bytes) {
+    Utf8Scan scan;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t len = utf8_sequence(bytes, i);
+        if (len == 0) {
+            if (scan.first_invalid == std::string_view::npos)
+                scan.first_invalid = i;
+            ++i;
+            continue;
+        }
+        scan.multibyte = scan.multibyte || len > 1;
+        i += len;
+    }
+    return scan;
+}
+
+std::string decode_utf8_else_cp1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t len = utf8_sequence(bytes, i);
+        if (len == 0) {
+            append_utf8(out, cp1252_code_point(static_cast<unsigned char>(bytes[i])));
+            ++i;
+        } else {
+            out.append(bytes.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
 
 std::string sanitise_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        size_t len = 0;
-        char32_t cp = 0;
-        if (b < 0x80) {
-            len = 1;
-            cp = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        }
-        bool ok = len != 0 && i + len <= bytes.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms, surrogates and values above U+10FFFF are not well-formed either.
-        if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (ok) {
+        const size_t len = utf8_sequence(bytes, i);
+        if (len != 0) {
             out.append(bytes.substr(i, len));
             i += len;
         } else {
@@ -111,17 +163,13 @@ std::string sanitise_utf8(std::string_view bytes) {
     return out;
 }
 
-bool starts_with_bytes(std::string_view bytes, std::string_view prefix) {
-    return bytes.substr(0, prefix.size()) == prefix;
-}
-
 std::string decode_text_file(std::string_view bytes) {
     if (starts_with_bytes(bytes, "\xEF\xBB\xBF"))
         return sanitise_utf8(bytes.substr(3));
     if (starts_with_bytes(bytes, "\xFF\xFE"))
-        return decode_utf16(bytes.substr(2), false);
+        return utf16_to_utf8(bytes.substr(2), false);
     if (starts_with_bytes(bytes, "\xFE\xFF"))
-        return decode_utf16(bytes.substr(2), true);
+        return utf16_to_utf8(bytes.substr(2), true);
     return decode_cp1252(bytes);
 }
 

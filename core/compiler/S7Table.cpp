@@ -32,7 +32,6 @@ struct DataType {
 };
 constexpr DataType Data_Types[] = {{"Bit", 1, 1},   {"Byte", 2, 1}, {"Char", 3, 1}, {"Word", 4, 2},   {"Int", 5, 2},
                                    {"DWord", 6, 4}, {"DInt", 7, 4}, {"Real", 8, 4}, {"String", 25, 0}};
-constexpr uint8_t String_Code = 25;
 
 // The attributes a rule is compiled from, in the order the editor stores them (see read_attributes); read rules
 // have no OnChange and OnCMD.
@@ -48,14 +47,15 @@ enum {
 static_assert(std::size(Rule_Attributes) == A_Count);
 using RuleValues = const char* [A_Count];
 
-template <size_t N> uint8_t code_of(const Code (&table)[N], const char* value, uint8_t default_code) {
-    if (value == nullptr)
-        return default_code;
-    const std::string_view t = value;
+template <size_t N> uint8_t code_of(const Code (&table)[N], std::string_view value, uint8_t default_code) {
     for (const Code& c : table)
-        if (t == c.text)
+        if (value == c.text)
             return c.code;
     return default_code;
+}
+
+template <size_t N> uint8_t code_of(const Code (&table)[N], const char* value, uint8_t default_code) {
+    return value != nullptr ? code_of(table, std::string_view(value), default_code) : default_code;
 }
 
 int32_t number(const char* value, int32_t default_value) {
@@ -77,18 +77,10 @@ void fill_entry(const RuleValues& v, uint8_t* e, bool write_rule) {
     e[19] = code_of(PLC_Types, v[A_PLC_Type], 0);
     e[26] = static_cast<uint8_t>(u32(v[A_Rack], 0) * 32u + u32(v[A_Slot], 0));
 
-    e[20] = 1;
-    e[27] = 1;
-    if (v[A_Data_Type] != nullptr) {
-        for (const DataType& d : Data_Types) {
-            if (std::string_view(v[A_Data_Type]) == d.text) {
-                e[20] = d.code;
-                e[27] = d.length;
-                break;
-            }
-        }
-    }
-    if (e[20] == String_Code)
+    const S7DataTypeCode type = v[A_Data_Type] != nullptr ? s7_data_type_code(v[A_Data_Type]) : S7DataTypeCode{1, 1};
+    e[20] = type.code;
+    e[27] = type.length;
+    if (e[20] == S7_String_Code)
         e[27] = static_cast<uint8_t>(number(v[A_String_Len], 0));
 
     e[21] = code_of(Data_Identifiers, v[A_Data_Identifier], 8);
@@ -115,6 +107,17 @@ void fill_entry(const RuleValues& v, uint8_t* e, bool write_rule) {
 }
 
 } // namespace
+
+uint8_t s7_plc_type_code(std::string_view text) { return code_of(PLC_Types, text, 0); }
+uint8_t s7_data_identifier_code(std::string_view text) { return code_of(Data_Identifiers, text, 8); }
+uint8_t s7_plc_area_code(std::string_view text) { return code_of(PLC_Areas, text, 0x80); }
+
+S7DataTypeCode s7_data_type_code(std::string_view text) {
+    for (const DataType& d : Data_Types)
+        if (text == d.text)
+            return {d.code, d.length};
+    return {1, 1};
+}
 
 uint32_t Read_S7_Protocol(const std::filesystem::path& file, S7_Table& table, S7_Rules_Left_Out* left_out) {
     pugi::xml_document doc;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace tessera {
 
@@ -20,6 +21,19 @@ constexpr uint8_t S7_Swap = 0x04;
 constexpr uint8_t S7_Swap_Word = 0x08;
 constexpr uint8_t S7_On_CMD = 0x10;
 constexpr uint8_t S7_Write_Rule = 0x20;
+
+// The codes the image stores for the rule texts (exact, case-sensitive); any other text gets the image's default.
+uint8_t s7_plc_type_code(std::string_view text);        // default 0
+uint8_t s7_data_identifier_code(std::string_view text); // default 8
+uint8_t s7_plc_area_code(std::string_view text);        // default 0x80
+constexpr uint8_t S7_String_Code = 25;
+constexpr uint8_t S7_DB_Code = 10;
+// The data type code and its value length; String's length (0 here) comes from Str Len. Default {1, 1}.
+struct S7DataTypeCode {
+    uint8_t code;
+    uint8_t length;
+};
+S7DataTypeCode s7_data_type_code(std::string_view text);
 
 // Enabled rules of each section that found no free entry in the table.
 struct S7_Rules_Left_Out {

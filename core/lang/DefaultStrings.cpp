@@ -41,6 +41,9 @@ constexpr DefaultString Defaults[] = {
     {78, "Set the List of S7comm Access"},
     // Step 5 for a configuration whose folder was removed outside the program, followed by the folder
     {83, "Error! The folder of the configuration does not exist any more: %d"},
+    // Title of the main window, and the model's description under the software code
+    {84, "Norvane - Configurator KQ-2231 S7comm Client / LoRaWAN Gateway "},
+    {85, "S7comm Client / LoRaWAN Gateway - Converter"},
     // Memory map button
     {90, "Memory Map"},
     {91, "Show which bytes of the converter's memories every rule takes"},
@@ -272,6 +275,23 @@ constexpr DefaultString Defaults[] = {
     // After the warnings a window's OK lists: Yes saves, No goes back to the first warned cell
     {1580, "Save anyway? Yes saves the table as it is, No goes back to the first warned cell."},
     {1581, "... and %d more warnings"},
+    {1582, "Device %d (Device EUI %s) gets the device address %s (assigned)"},
+    {1583, "Column %s: \"%s\" is not one of the column's entries"},
+    {1584, "Columns of the file:"},
+    {1585, "Column \"%s\" of the file goes into %s"},
+    {1586, "Column \"%s\" of the file is ignored"},
+    {1587, "%s is not in the file: every row takes \"%s\""},
+    {1588, "First rows as they will go into the table:"},
+    {1589, "Notes: %d"},
+    {1590, "Start address for devices without a device address:"},
+    {1591, "A byte that is not UTF-8 was read as Windows-1252, while the rest of the file is UTF-8: check the "
+           "special characters"},
+    {1592, "Line %d: a field holds a NUL byte"},
+    {1593, "The row has %d fields, the header %d: the fields after the last column are not read"},
+    {1594, "No row to import: the table is left as it is"},
+    {1595, "Error Device %d!! No value in column %s"},
+    {1596, "No free device address left from %s on"},
+    {1597, "Device %d: class B is taken as class A, which every class B device also speaks"},
 
     // Update window (1600-1699)
     {1600, "Update Device by Serial"},
@@ -316,6 +336,17 @@ constexpr DefaultString Defaults[] = {
     {1642, "The updater could not be started: %d"},
     // The bank images that step 5 wrote
     {1643, "Written: bank1.bin %d bytes, bank2.bin %d bytes (bank 2 holds %d of 524288 bytes, %d percent)"},
+    // Step 5 before anything is started: a file the chosen operations send
+    {1644, "The file %d needed for this update does not exist: nothing was started."},
+    {1645, "The file %d needed for this update cannot be read: nothing was started."},
+    // How an update ended: success, failure with the updater's exit status, a crash; then what it last wrote
+    {1652, "The converter was updated"},
+    {1653, "The update failed (exit status %d)"},
+    {1654, "The update failed: the updater ended abnormally"},
+    {1655, "The updater's last output:"},
+    // The cancel button after an update, and its hint
+    {1656, "Close"},
+    {1657, "Close the update window"},
     // The commissioning report: the configuration on paper, with the fingerprints of the compiled images
     {1664, "Commissioning Report"},
     {1665, "Configuration"},
@@ -494,6 +525,13 @@ constexpr DefaultString Defaults[] = {
            "Save anyway?"},
     {5235, "S7comm Write rule %d follows a rule without PLC Address: it and the rules after it will not be saved. "
            "Save anyway?"},
+    // Asked by OK when saving would drop rules holding data: where the rules end, and the two answers
+    {5236, "S7comm Read rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC "
+           "Address."},
+    {5237, "S7comm Write rule %d holds data that will not be saved: the rules end at rule %d, which has no PLC "
+           "Address."},
+    {5238, "Keep editing"},
+    {5239, "Drop the rows"},
     // Hint of the find field on the shown page
     {5244, "PLC address or mnemonic to find"},
     // CSV import and export of the table on the shown page
@@ -501,9 +539,43 @@ constexpr DefaultString Defaults[] = {
     {5253, "Export…"},
     {5254, "Import rules into the shown table from a CSV file"},
     {5255, "Export the rules of the shown table to a CSV file"},
+    // Checking the rules against the PLCs: button, progress, results table and outcome names
+    {5256, "Check with PLCs…"},
+    {5257, "Read the item of every enabled rule from its PLC (nothing is written) and show what each PLC answers"},
+    {5258, "Checking the rules with their PLCs: %d of %d"},
+    {5259, "No TCP connection to %s port %d: the network cannot reach it"},
+    {5260, "Double-click a result to go to its rule"},
+    {5261, "Address"},
+    {5262, "Outcome"},
+    {5263, "Value"},
+    {5264, "Message"},
+    {5265, "ok"},
+    {5266, "unreachable"},
+    {5267, "rejected"},
+    {5268, "no object"},
+    {5269, "out of range"},
+    {5270, "denied"},
+    {5271, "error"},
     // Warnings of OK about rules that get in each other's way
     {5272, "Warning row %d!! [S7comm Write] PLC bytes %d to %d of %s (same area and data block) are also written by row %d"},
     {5273, "Warning row %d!! [S7comm Read] Position %d to %d of the converter's memory is also filled by row %d"},
+    // Outcomes of the PLC check: what each PLC answered
+    {5274, "not checked"},
+    {5275, "No TCP connection to %s port %d: the connection was refused"},
+    {5276, "No TCP connection to %s port %d within %d ms"},
+    {5277, "The PLC refused the connection to TSAP %s (local TSAP %s): check PLC Type, Rack and Slot"},
+    {5278, "The PLC refused the communication setup (error class %s, code %s)"},
+    {5279, "The PLC has no such object (return code %s): the data block or area does not exist"},
+    {5280, "The address lies past the end of the data block or area (return code %s)"},
+    {5281, "The PLC does not allow this read (code %s): allow PUT/GET access in the CPU's protection settings"},
+    {5282, "The PLC answered with return code %s"},
+    {5283, "The PLC answered with error class %s, code %s"},
+    {5284, "The PLC did not answer within %d ms"},
+    {5285, "The PLC's answer does not follow the S7comm protocol: %s"},
+    {5286, "The PLC closed the connection"},
+    {5287, "The rule cannot be checked: its PLC Address is not a valid IPv4 address"},
+    {5288, "The rule cannot be checked: a String needs a Str Len from 1 to 250"},
+    {5289, "%d rules checked: %d ok, %d not ok"},
     // S7_Protocol.xml exists as something other than a regular file; followed by the reason naming the file
     {5290, "The S7comm rules cannot be loaded from the file, and OK will not replace it: %s"},
     // Memory map button
@@ -631,6 +703,7 @@ constexpr DefaultString Defaults[] = {
     {5514, "Error Device %d!! Device Address must have only valid chatacter (0..9 and A..F)"},
     {5515, "RX2 Datarate"},
     {5516, "Data rate of the device's second receive window (RX2)"},
+    {5517, "Assign Device Addresses"},
     // Shown after loading LoRaWAN_Gateway.xml when it holds more devices or rules than the tables have rows
     {5520, "%d LoRaWAN devices after the first 1000 were not loaded and will not be saved"},
     {5521, "%d LoRaWAN rules after the first 1024 of their list were not loaded and will not be saved"},
@@ -713,6 +786,12 @@ constexpr DefaultString Defaults[] = {
     {5584, "Profile %s"},
     // LoRaWAN_Gateway.xml exists as something other than a regular file; followed by the reason naming the file
     {5585, "The LoRaWAN devices cannot be loaded from the file, and OK will not replace it: %s"},
+    // Asked when leaving a rule table or by OK when saving would drop rows holding data
+    {5586, "Device %d holds data that will not be saved: the devices end at device %d, which has no Device EUI."},
+    {5587, "Device %d, UpLink rule %d holds data that will not be saved: the rules end at rule %d, which has neither "
+           "Port nor Start Test."},
+    {5588, "Device %d, DownLink rule %d holds data that will not be saved: the rules end at rule %d, which has no "
+           "Port."},
 };
 
 } // namespace

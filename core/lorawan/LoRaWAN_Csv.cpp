@@ -1,9 +1,12 @@
 #include "core/lorawan/LoRaWAN_Csv.h"
 
+#include "core/common/HexText.h"
 #include "core/common/Text.h"
+#include "core/lorawan/DeviceAddresses.h"
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tessera {
@@ -29,6 +32,13 @@ const Names& device_names() {
         {"rx2_datarate", "RX2 Datarate"},
         {"mnemonic"},
     };
+    return names;
+}
+
+// Columns of the network servers that the table holds otherwise: read, never written.
+enum ServerCol : size_t { S_Class_C, S_Class_B };
+const Names& server_names() {
+    static const Names names{{"supports_class_c"}, {"supports_class_b"}};
     return names;
 }
 
@@ -106,9 +116,69 @@ std::optional<ImportRefusal> read_flags(const CsvColumns& cols, const CsvRecord&
     return std::nullopt;
 }
 
-void import_devices(const CsvDocument& csv, ImportMode mode, LoRaWANImport& out) {
+std::vector<std::string> device_cells(const TDeviceLoRa& d) {
+    return {flag(d.FEnable), d.FDeviceEUI, d.FJoinEUI,    d.FDeviceName,  d.FActMethod,
+            d.FNetSessKey,   d.FAppSessKey, d.FAppKey,    d.FDevAdd,      d.FClassLoRa,
+            d.FDiagTimeOut,  d.FRX2Datarate, d.FMnemonic};
+}
+
+std::vector<std::string> uplink_cells(const std::string& eui, const TRuleLoRa& r) {
+    return {eui, flag(r.FEnable), r.FPort, r.FStartTest, r.FLenTest, flag(r.FHexTest),
+            r.FValueTest, r.FStartBit, r.FNumBits, r.FPosBit, r.FMnemonic};
+}
+
+std::vector<std::string> downlink_cells(const std::string& eui, const TRuleLoRa& r) {
+    return {eui, flag(r.FEnable), r.FPort, r.FStartBit, r.FNumBits, flag(r.FOnChange),
+            flag(r.FOnCMD), flag(r.FOnTimer), r.FTime, r.FPosBit, r.FMnemonic};
+}
+
+// The message of a required field left empty, in the order the check meets them: the device's number and the
+// column as the file names it.
+std::optional<ImportRefusal> missing_value(const CsvColumns& cols, const CsvDocument& csv, const CsvRecord& rec,
+                                           const TDeviceLoRa& d, int number, bool address_assigned) {
+    const bool abp = d.FActMethod == Act_Meth_ABP;
+    const bool otaa = !abp && !trim_view(d.FActMethod).empty();
+    const std::pair<size_t, const std::string*> required[] = {
+        {D_EUI, &d.FDeviceEUI},
+        {D_Join, &d.FJoinEUI},
+        {D_NwkS, abp ? &d.FNetSessKey : nullptr},
+        {D_AppS, abp ? &d.FAppSessKey : nullptr},
+        {D_AppKey, otaa ? &d.FAppKey : nullptr},
+        {D_Addr, address_assigned ? nullptr : &d.FDevAdd},
+        {D_Diag, &d.FDiagTimeOut},
+    };
+    for (const auto& [column, text] : required) {
+        if (text == nullptr || !trim_view(*text).empty())
+            continue;
+        // An empty activation is named by the check's own message first.
+        if (column != D_EUI && column != D_Join && trim_view(d.FActMethod).empty())
+            return std::nullopt;
+        const int field = cols.field(column);
+        const std::string name = field >= 0 ? csv.header[static_cast<size_t>(field)] : device_names()[column].front();
+        return refusal(rec.line, Msg_Import_No_Value, {std::to_string(number), name});
+    }
+    return std::nullopt;
+}
+
+void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_from, LoRaWANImport& out) {
     const CsvColumns cols(csv.header, device_names());
+    const CsvColumns server(csv.header, server_names());
+    out.preview.take_reading(csv, cols);
+    for (size_t h = 0; h < out.preview.matches.size(); ++h)
+        if (out.preview.matches[h] < 0 && server.matches()[h] >= 0)
+            out.preview.matches[h] = D_Class; // the network servers' class columns set the class
+    if (!cols.present(D_Diag))
+        out.preview.filled.emplace_back(D_Diag, "0");
     LoRaWANDeviceList& list = out.result;
+
+    // Addresses no assigned one may take: every device's of the table and of the file.
+    AddressPool addresses(address_from);
+    for (const TDeviceLoRa& d : list.devices())
+        if (!trim_view(d.FDeviceEUI).empty())
+            addresses.hold(d.FDevAdd);
+    for (const CsvRecord& rec : csv.records)
+        addresses.hold(clean_hex_field(cols.get(rec, D_Addr)));
+
     // Devices already in the table, by EUI: refused on append, their rules kept on replace.
     std::unordered_map<std::string, TDeviceLoRa> old_devices;
     std::unordered_map<std::string, int> seen; // EUI -> first line in the file
@@ -127,34 +197,59 @@ void import_devices(const CsvDocument& csv, ImportMode mode, LoRaWANImport& out)
     }
     for (const CsvRecord& rec : csv.records) {
         TDeviceLoRa d;
+        bool class_c = false;
+        bool class_b = false;
         if (auto r = read_flags(cols, rec, device_names(), {{D_Enable, true, &d.FEnable}})) {
             out.preview.refused.push_back(*r);
             continue;
         }
-        d.FDeviceEUI = cols.get(rec, D_EUI);
-        d.FJoinEUI = cols.get(rec, D_Join);
+        if (auto r = read_flags(server, rec, server_names(),
+                                {{S_Class_C, false, &class_c}, {S_Class_B, false, &class_b}})) {
+            out.preview.refused.push_back(*r);
+            continue;
+        }
+        d.FDeviceEUI = clean_hex_field(cols.get(rec, D_EUI));
+        d.FJoinEUI = clean_hex_field(cols.get(rec, D_Join));
         d.FDeviceName = cols.get(rec, D_Name);
-        d.FNetSessKey = cols.get(rec, D_NwkS);
-        d.FAppSessKey = cols.get(rec, D_AppS);
-        d.FAppKey = cols.get(rec, D_AppKey);
-        d.FDevAdd = cols.get(rec, D_Addr);
-        d.FClassLoRa = cols.get(rec, D_Class);
+        d.FNetSessKey = clean_hex_field(cols.get(rec, D_NwkS));
+        d.FAppSessKey = clean_hex_field(cols.get(rec, D_AppS));
+        d.FAppKey = clean_hex_field(cols.get(rec, D_AppKey));
+        d.FDevAdd = clean_hex_field(cols.get(rec, D_Addr));
         // Network servers know no diagnostic time-out; without the column it is 0, as the compiler reads a
         // missing one.
         d.FDiagTimeOut = cols.present(D_Diag) ? cols.get(rec, D_Diag) : "0";
         d.FRX2Datarate = cols.get(rec, D_RX2);
         d.FMnemonic = cols.get(rec, D_Mnemonic);
+
         const std::string& act = cols.get(rec, D_Act);
-        if (iequals_ascii(trim_view(act), "OTAA"))
+        const std::optional<std::string> method =
+            list_entry(act, {Act_Meth_ABP, Act_Meth_OTAA}, {"ABP", "OTAA"});
+        if (!method) {
+            out.preview.refused.push_back(
+                refusal(rec.line, Msg_Import_Not_Listed, {device_names()[D_Act].front(), act}));
+            continue;
+        }
+        d.FActMethod = *method;
+        if (d.FActMethod.empty() && !trim_view(d.FAppKey).empty())
             d.FActMethod = Act_Meth_OTAA;
-        else if (iequals_ascii(trim_view(act), "ABP"))
+        else if (d.FActMethod.empty() && (!trim_view(d.FNetSessKey).empty() || !trim_view(d.FAppSessKey).empty()))
             d.FActMethod = Act_Meth_ABP;
-        else if (!trim_view(act).empty())
-            d.FActMethod = act;
-        else if (!trim_view(d.FAppKey).empty())
-            d.FActMethod = Act_Meth_OTAA;
-        else if (!trim_view(d.FNetSessKey).empty() || !trim_view(d.FAppSessKey).empty())
-            d.FActMethod = Act_Meth_ABP;
+
+        const int number = next + 1;
+        if (cols.present(D_Class)) {
+            const std::string& cls = cols.get(rec, D_Class);
+            const std::optional<std::string> entry = list_entry(cls, {"A", "C", "B"});
+            if (!entry) {
+                out.preview.refused.push_back(
+                    refusal(rec.line, Msg_Import_Not_Listed, {device_names()[D_Class].front(), cls}));
+                continue;
+            }
+            d.FClassLoRa = *entry == "B" ? "A" : *entry;
+            if (*entry == "B")
+                out.preview.notes.push_back(refusal(rec.line, Msg_Import_Class_B, {std::to_string(number)}));
+        } else if (server.present(S_Class_C) || server.present(S_Class_B)) {
+            d.FClassLoRa = class_c ? "C" : "A";
+        }
 
         if (next >= LoRaWANDeviceList::Size) {
             out.preview.refused.push_back(refusal(rec.line, Msg_Import_Device_Limit, {std::to_string(next)}));
@@ -170,16 +265,37 @@ void import_devices(const CsvDocument& csv, ImportMode mode, LoRaWANImport& out)
                 continue;
             }
         }
-        // An empty Device EUI would end the saved list: it fails like a wrong length.
-        if (auto f = check_device_fields(d, next + 1)) {
+        // An OTAA device has no address before it joins; the converter needs one all the same.
+        const bool assign = d.FActMethod == Act_Meth_OTAA && trim_view(d.FDevAdd).empty();
+        if (auto r = missing_value(cols, csv, rec, d, number, assign)) {
+            out.preview.refused.push_back(*r);
+            continue;
+        }
+        std::optional<uint32_t> address;
+        if (assign) {
+            address = addresses.peek();
+            if (!address) {
+                out.preview.refused.push_back(
+                    refusal(rec.line, Msg_Import_No_Address, {device_address_text(address_from)}));
+                continue;
+            }
+            d.FDevAdd = device_address_text(*address);
+        }
+        if (auto f = check_device_fields(d, number)) {
             out.preview.refused.push_back(refusal(rec.line, *f));
             continue;
+        }
+        if (address) {
+            addresses.take(*address);
+            out.preview.notes.push_back(
+                refusal(rec.line, Msg_Import_Assigned, {std::to_string(number), trim(d.FDeviceEUI), d.FDevAdd}));
         }
         seen.emplace(key, rec.line);
         if (const auto old = old_devices.find(key); old != old_devices.end()) {
             d.UpLinkRules = std::move(old->second.UpLinkRules);
             d.DownLinkRules = std::move(old->second.DownLinkRules);
         }
+        out.preview.show_row(device_cells(d));
         list[next++] = std::move(d);
         ++out.preview.added;
     }
@@ -187,6 +303,7 @@ void import_devices(const CsvDocument& csv, ImportMode mode, LoRaWANImport& out)
 
 void import_rules(const CsvDocument& csv, bool uplink, ImportMode mode, LoRaWANImport& out) {
     const CsvColumns cols(csv.header, uplink ? uplink_names() : downlink_names());
+    out.preview.take_reading(csv, cols);
     LoRaWANDeviceList& list = out.result;
     std::unordered_map<std::string, int> device_of;
     const int used = used_devices(list);
@@ -226,7 +343,7 @@ void import_rules(const CsvDocument& csv, bool uplink, ImportMode mode, LoRaWANI
             out.preview.refused.push_back(*bad);
             continue;
         }
-        const auto dev = device_of.find(eui_key(eui));
+        const auto dev = device_of.find(eui_key(clean_hex_field(eui)));
         if (dev == device_of.end()) {
             out.preview.refused.push_back(refusal(rec.line, Msg_Import_No_Device, {trim(eui)}));
             continue;
@@ -255,6 +372,8 @@ void import_rules(const CsvDocument& csv, bool uplink, ImportMode mode, LoRaWANI
             out.preview.refused.push_back(refusal(rec.line, *f));
             continue;
         }
+        const std::string& device_eui = list[dev->second].FDeviceEUI;
+        out.preview.show_row(uplink ? uplink_cells(device_eui, r) : downlink_cells(device_eui, r));
         rules.push_back(std::move(r));
         ++out.preview.added;
     }
@@ -276,19 +395,15 @@ std::string export_lorawan_csv(const LoRaWANDeviceList& list, LoRaWANCsvTable ta
         const TDeviceLoRa& d = list[i];
         switch (table) {
         case LoRaWANCsvTable::Devices:
-            rows.push_back({flag(d.FEnable), d.FDeviceEUI, d.FJoinEUI, d.FDeviceName, d.FActMethod, d.FNetSessKey,
-                            d.FAppSessKey, d.FAppKey, d.FDevAdd, d.FClassLoRa, d.FDiagTimeOut, d.FRX2Datarate,
-                            d.FMnemonic});
+            rows.push_back(device_cells(d));
             break;
         case LoRaWANCsvTable::Uplink:
             for (const TRuleLoRa& r : d.UpLinkRules)
-                rows.push_back({d.FDeviceEUI, flag(r.FEnable), r.FPort, r.FStartTest, r.FLenTest, flag(r.FHexTest),
-                                r.FValueTest, r.FStartBit, r.FNumBits, r.FPosBit, r.FMnemonic});
+                rows.push_back(uplink_cells(d.FDeviceEUI, r));
             break;
         case LoRaWANCsvTable::Downlink:
             for (const TRuleLoRa& r : d.DownLinkRules)
-                rows.push_back({d.FDeviceEUI, flag(r.FEnable), r.FPort, r.FStartBit, r.FNumBits, flag(r.FOnChange),
-                                flag(r.FOnCMD), flag(r.FOnTimer), r.FTime, r.FPosBit, r.FMnemonic});
+                rows.push_back(downlink_cells(d.FDeviceEUI, r));
             break;
         }
     }
@@ -296,7 +411,7 @@ std::string export_lorawan_csv(const LoRaWANDeviceList& list, LoRaWANCsvTable ta
 }
 
 LoRaWANImport import_lorawan_csv(const LoRaWANDeviceList& current, bool mode_master, const CsvDocument& csv,
-                                 LoRaWANCsvTable table, ImportMode mode) {
+                                 LoRaWANCsvTable table, ImportMode mode, uint32_t address_from) {
     LoRaWANImport out{{}, current, std::nullopt};
     if (table == LoRaWANCsvTable::Devices && !mode_master) {
         out.error = TableMessage{Msg_Import_End_Node, {}};
@@ -309,9 +424,12 @@ LoRaWANImport import_lorawan_csv(const LoRaWANDeviceList& current, bool mode_mas
         return out;
     }
     if (table == LoRaWANCsvTable::Devices)
-        import_devices(csv, mode, out);
+        import_devices(csv, mode, address_from, out);
     else
         import_rules(csv, table == LoRaWANCsvTable::Uplink, mode, out);
+    // Replacing by nothing would empty the table: a file whose every row is refused must not do that.
+    if (mode == ImportMode::Replace && out.preview.nothing_to_import())
+        out.result = current;
     return out;
 }
 

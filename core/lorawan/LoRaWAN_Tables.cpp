@@ -156,12 +156,33 @@ void Save_Device_List(const RuleGrid& devices, LoRaWANDeviceList& list) {
     }
 }
 
-void Save_UpLink_Rules_List(const RuleGrid& uplink, TDeviceLoRa& device) {
+namespace {
+
+bool uplink_ends(const RuleGrid& g, int r) {
+    // A rule with a test but no port is kept, so that the check can name its port.
+    return blank(g.text(r, up_col::Port)) && blank(g.text(r, up_col::StartTest));
+}
+
+bool downlink_ends(const RuleGrid& g, int r) {
+    return blank(g.text(r, down_col::Port));
+}
+
+// The rows a rule table gives its device: up to the row before the one that ends saving, or (`whole`) up to
+// the last row holding anything typed.
+int rows_taken(const RuleGrid& grid, bool (*ends)(const RuleGrid&, int), bool whole) {
+    const RowsCut cut = Rows_Cut_By_Saving(grid, ends);
+    int rows = std::min(grid.row_count(), TDeviceLoRa::Max_Rules);
+    if (cut.stop > 0 && !whole)
+        return cut.stop - 1;
+    if (whole)
+        while (rows > 0 && !grid.row_used(rows))
+            --rows;
+    return rows;
+}
+
+void take_uplink(const RuleGrid& uplink, TDeviceLoRa& device, int rows) {
     device.UpLinkRules.clear();
-    for (int k = 1; k <= uplink.row_count() && k <= TDeviceLoRa::Max_Rules; ++k) {
-        // A rule with a test but no port is kept, so that the check can name its port.
-        if (blank(uplink.text(k, up_col::Port)) && blank(uplink.text(k, up_col::StartTest)))
-            break;
+    for (int k = 1; k <= rows; ++k) {
         TRuleLoRa& r = device.UpLinkRules.emplace_back();
         r.FEnable = is_yes(uplink.text(k, up_col::Enable));
         r.FPort = uplink.text(k, up_col::Port);
@@ -176,11 +197,9 @@ void Save_UpLink_Rules_List(const RuleGrid& uplink, TDeviceLoRa& device) {
     }
 }
 
-void Save_DownLink_Rules_List(const RuleGrid& downlink, TDeviceLoRa& device) {
+void take_downlink(const RuleGrid& downlink, TDeviceLoRa& device, int rows) {
     device.DownLinkRules.clear();
-    for (int k = 1; k <= downlink.row_count() && k <= TDeviceLoRa::Max_Rules; ++k) {
-        if (blank(downlink.text(k, down_col::Port)))
-            break;
+    for (int k = 1; k <= rows; ++k) {
         TRuleLoRa& r = device.DownLinkRules.emplace_back();
         r.FEnable = is_yes(downlink.text(k, down_col::Enable));
         r.FPort = downlink.text(k, down_col::Port);
@@ -193,6 +212,75 @@ void Save_DownLink_Rules_List(const RuleGrid& downlink, TDeviceLoRa& device) {
         r.FPosBit = downlink.text(k, down_col::PositionByte);
         r.FMnemonic = downlink.text(k, down_col::Mnemonic);
     }
+}
+
+bool rule_holds_text(const TRuleLoRa& r) {
+    for (const std::string* text : {&r.FPort, &r.FStartTest, &r.FLenTest, &r.FValueTest, &r.FStartBit, &r.FNumBits,
+                                    &r.FPosBit, &r.FMnemonic})
+        if (!blank(*text))
+            return true;
+    return false;
+}
+
+template <class Entries, class Ends, class Holds>
+RowsCut cut_of(const Entries& entries, Ends ends, Holds holds) {
+    RowsCut cut;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (cut.stop == 0 && ends(entries[i]))
+            cut.stop = static_cast<int>(i) + 1;
+        if (cut.stop > 0 && holds(entries[i])) {
+            cut.dropped = static_cast<int>(i) + 1;
+            break;
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+void Save_UpLink_Rules_List(const RuleGrid& uplink, TDeviceLoRa& device) {
+    take_uplink(uplink, device, rows_taken(uplink, uplink_ends, false));
+}
+
+void Save_DownLink_Rules_List(const RuleGrid& downlink, TDeviceLoRa& device) {
+    take_downlink(downlink, device, rows_taken(downlink, downlink_ends, false));
+}
+
+void Take_UpLink_Rules(const RuleGrid& uplink, TDeviceLoRa& device) {
+    take_uplink(uplink, device, rows_taken(uplink, uplink_ends, true));
+}
+
+void Take_DownLink_Rules(const RuleGrid& downlink, TDeviceLoRa& device) {
+    take_downlink(downlink, device, rows_taken(downlink, downlink_ends, true));
+}
+
+RowsCut UpLink_Rules_Cut(const TDeviceLoRa& device) {
+    return cut_of(
+        device.UpLinkRules, [](const TRuleLoRa& r) { return blank(r.FPort) && blank(r.FStartTest); }, rule_holds_text);
+}
+
+RowsCut DownLink_Rules_Cut(const TDeviceLoRa& device) {
+    return cut_of(device.DownLinkRules, [](const TRuleLoRa& r) { return blank(r.FPort); }, rule_holds_text);
+}
+
+void Cut_Rules(TDeviceLoRa& device) {
+    if (const RowsCut up = UpLink_Rules_Cut(device); up.stop > 0)
+        device.UpLinkRules.resize(static_cast<size_t>(up.stop - 1));
+    if (const RowsCut down = DownLink_Rules_Cut(device); down.stop > 0)
+        device.DownLinkRules.resize(static_cast<size_t>(down.stop - 1));
+}
+
+RowsCut Devices_Cut(const LoRaWANDeviceList& list) {
+    return cut_of(
+        list.devices(), [](const TDeviceLoRa& d) { return blank(d.FDeviceEUI); },
+        [](const TDeviceLoRa& d) {
+            if (!d.UpLinkRules.empty() || !d.DownLinkRules.empty())
+                return true;
+            for (int c = dev_col::DeviceEUI; c < dev_col::Count; ++c)
+                if (!blank(d.*Device_Texts[c - dev_col::DeviceEUI]))
+                    return true;
+            return false;
+        });
 }
 
 void Insert_Device_Row(RuleGrid& devices, LoRaWANDeviceList& list, int row) {
@@ -227,22 +315,6 @@ int Uplink_Hex_Digits(const RuleGrid& grid, int row, int col) {
         return -1;
     const int len = read_whole_number(grid.text(row, up_col::LenTest), -1);
     return len > 0 && len <= 1024 ? 2 * len : 0;
-}
-
-int First_Device_Row_Lost(const RuleGrid& devices) {
-    return First_Row_Lost_By_Saving(devices,
-                                    [](const RuleGrid& g, int r) { return blank(g.text(r, dev_col::DeviceEUI)); });
-}
-
-int First_UpLink_Row_Lost(const RuleGrid& uplink) {
-    return First_Row_Lost_By_Saving(uplink, [](const RuleGrid& g, int r) {
-        return blank(g.text(r, up_col::Port)) && blank(g.text(r, up_col::StartTest));
-    });
-}
-
-int First_DownLink_Row_Lost(const RuleGrid& downlink) {
-    return First_Row_Lost_By_Saving(downlink,
-                                    [](const RuleGrid& g, int r) { return blank(g.text(r, down_col::Port)); });
 }
 
 } // namespace tessera

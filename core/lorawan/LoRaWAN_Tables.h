@@ -91,12 +91,22 @@ void Save_UpLink_Rules_List(const RuleGrid& uplink, TDeviceLoRa& device);
 // Replaces the device's downlink rules by the table rows up to the first whose Port is empty after trimming.
 void Save_DownLink_Rules_List(const RuleGrid& downlink, TDeviceLoRa& device);
 
-// The first row that saving would drop because it follows the row where saving ends: a device after one with
-// an empty Device EUI, an uplink rule after one with empty Port and Start Test, a downlink rule after an empty
-// Port (all trimmed). 0 when there is none.
-int First_Device_Row_Lost(const RuleGrid& devices);
-int First_UpLink_Row_Lost(const RuleGrid& uplink);
-int First_DownLink_Row_Lost(const RuleGrid& downlink);
+// While the window is open a rule table goes into its device whole: every row up to the last one holding
+// anything typed, the row that ends saving and those after it included, so that nothing typed is lost when
+// another device is selected. Saving keeps what Save_UpLink_Rules_List and Save_DownLink_Rules_List keep:
+// the window asks before Cut_Rules drops the rest.
+void Take_UpLink_Rules(const RuleGrid& uplink, TDeviceLoRa& device);
+void Take_DownLink_Rules(const RuleGrid& downlink, TDeviceLoRa& device);
+
+// Where saving ends in the device's rule lists (rules counted from 1) and the first rule from there on holding
+// any text, which saving would drop.
+RowsCut UpLink_Rules_Cut(const TDeviceLoRa& device);
+RowsCut DownLink_Rules_Cut(const TDeviceLoRa& device);
+// Drops the rules from each list's end rule on.
+void Cut_Rules(TDeviceLoRa& device);
+// Where the file's devices end (the first device without Device EUI) and the first device from there on with
+// any text or rule, which saving would drop; devices counted from 1.
+RowsCut Devices_Cut(const LoRaWANDeviceList& list);
 
 // Insert Row on the device table at `row`: an enabled, editable empty row and a new empty device there; the
 // last row and the last device with its rules drop out. Then the table is taken into the list.

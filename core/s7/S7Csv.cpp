@@ -32,12 +32,22 @@ std::vector<std::vector<const char*>> column_names(bool write_table) {
     return names;
 }
 
-// Cells the file reader fills when their attribute is missing.
+// Cells of a column the file lacks: what the file reader gives a missing Enable, Rack or Slot, and for a list
+// column the entry the compiler reads a missing attribute as (a tag list of data blocks has no PLC Area).
 const char* missing_default(std::string_view attribute) {
     if (attribute == "Enable")
         return "Y";
-    if (attribute == "Rack" || attribute == "Slot")
+    if (attribute == "Rack" || attribute == "Slot" || attribute == "PLC_Bit" || attribute == "Position" ||
+        attribute == "Bit")
         return "0";
+    if (attribute == "PLC_Type")
+        return "S7200";
+    if (attribute == "Data_Type")
+        return "Bit";
+    if (attribute == "Data_Identifier")
+        return "OB";
+    if (attribute == "PLC_Area")
+        return "Direct peripheral access (P)";
     return "";
 }
 
@@ -93,6 +103,11 @@ S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool wri
         out.error = TableMessage{Msg_Csv_Missing_Column, {titles(write_table)[S7_PLC_Address - 1]}};
         return out;
     }
+    out.preview.take_reading(csv, cols);
+    const auto& attributes = layout_of(write_table).attributes;
+    for (size_t i = 0; i < attributes.size(); ++i)
+        if (!cols.present(i) && *missing_default(attributes[i]) != '\0')
+            out.preview.filled.emplace_back(static_cast<int>(i), missing_default(attributes[i]));
     RuleGrid& table = write_table ? out.result.write : out.result.read;
     const RuleGrid& other = write_table ? out.result.read : out.result.write;
     if (mode == ImportMode::Replace)
@@ -115,7 +130,6 @@ S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool wri
         count_connections(other, true);
     }
 
-    const auto& attributes = layout_of(write_table).attributes;
     int next = last_used_row(table) + 1;
     for (const CsvRecord& rec : csv.records) {
         if (next > table.row_count()) {
@@ -123,9 +137,24 @@ S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool wri
                 {rec.line, {TableMessage{Msg_Import_Row_Limit, {std::to_string(table.row_count())}}}});
             continue;
         }
-        for (int c = 1; c <= table.last_column(); ++c) {
+        std::optional<ImportRefusal> not_listed;
+        for (int c = 1; c <= table.last_column() && !not_listed; ++c) {
             const auto i = static_cast<size_t>(c - 1);
-            table.set_text(next, c, cols.present(i) ? cols.get(rec, i) : missing_default(attributes[i]));
+            std::string text = cols.present(i) ? cols.get(rec, i) : missing_default(attributes[i]);
+            // A list column takes only its entries, stored as the entry: the compiler knows no other text.
+            if (table.column_kind(c) == RuleGrid::ColumnKind::List) {
+                if (std::optional<std::string> entry = list_entry(text, table.column_items(c)))
+                    text = std::move(*entry);
+                else
+                    not_listed = ImportRefusal{
+                        rec.line, {TableMessage{Msg_Import_Not_Listed, {titles(write_table)[i], text}}}};
+            }
+            table.set_text(next, c, std::move(text));
+        }
+        if (not_listed) {
+            out.preview.refused.push_back(std::move(*not_listed));
+            clear_row(table, next);
+            continue;
         }
         std::optional<S7Failure> failure;
         if (trim_view(table.text(next, S7_PLC_Address)).empty()) {
@@ -142,9 +171,16 @@ S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool wri
             clear_row(table, next);
             continue;
         }
+        std::vector<std::string> cells;
+        for (int c = 1; c <= table.last_column(); ++c)
+            cells.push_back(table.text(next, c));
+        out.preview.show_row(std::move(cells));
         ++next;
         ++out.preview.added;
     }
+    // Replacing by nothing would empty the table: a file whose every row is refused must not do that.
+    if (mode == ImportMode::Replace && out.preview.nothing_to_import())
+        out.result = current;
     return out;
 }
 

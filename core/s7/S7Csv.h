@@ -22,9 +22,12 @@ struct S7Import {
 };
 
 // Imports the records of `csv` into a copy of `current`: appended after the table's last row with a PLC
-// address, or replacing the table. Cells are taken as they stand; a missing Enable gives "Y", a missing Rack
-// or Slot "0", as the file reader does. Every active rule is checked as OK checks it, the connections of the
-// rules already there counted; a rule without PLC address is refused, since it would end the table.
+// address, or replacing the table (a replace that would bring in no row leaves the tables as they are). Cells
+// are taken as they stand, except that a list column takes only its entries (any case and blanks), stored as
+// the entry. A column the file lacks gives every row one value: Enable "Y", Rack and Slot "0" as the file
+// reader does, a list column the entry the compiler reads for a missing attribute. Every active rule is
+// checked as OK checks it, the connections of the rules already there counted; a rule without PLC address is
+// refused, since it would end the table.
 S7Import import_s7_csv(const S7Tables& current, const CsvDocument& csv, bool write_table, ImportMode mode);
 
 } // namespace tessera

@@ -175,8 +175,8 @@ int s7_used_rows(const RuleGrid& table) {
     return table.row_count();
 }
 
-int s7_first_lost_row(const RuleGrid& table) {
-    return First_Row_Lost_By_Saving(
+RowsCut s7_rows_cut(const RuleGrid& table) {
+    return Rows_Cut_By_Saving(
         table, [](const RuleGrid& t, int r) { return trim_view(t.text(r, S7_PLC_Address)).empty(); });
 }
 

@@ -69,8 +69,8 @@ struct S7Tables {
 
 // A rule table ends at the first row whose trimmed PLC address is empty; returns that row's number minus one.
 int s7_used_rows(const RuleGrid& table);
-// The first row after that end with a PLC address: saving would drop it; 0 when there is none.
-int s7_first_lost_row(const RuleGrid& table);
+// That end row and the first row from there on holding any text: saving would drop it.
+RowsCut s7_rows_cut(const RuleGrid& table);
 
 // A note the window shows after loading, as a string-table index and the texts for its "%d"s.
 struct S7LoadWarning {

@@ -151,6 +151,18 @@ private:
     in_addr_t peer_ = 0;
 };
 
+// The program's error is read by its English words: it runs in the C locale, whatever the user's is.
+std::vector<char*> c_locale_environment() {
+    static char c_locale[] = "LC_ALL=C";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0 && std::strncmp(*e, "LANGUAGE=", 9) != 0)
+            env.push_back(*e);
+    env.push_back(c_locale);
+    env.push_back(nullptr);
+    return env;
+}
+
 class PingProgramEchoClient final : public EchoClient {
 public:
     explicit PingProgramEchoClient(std::string program) : program_(std::move(program)) {}
@@ -178,7 +190,8 @@ public:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int rc = ::posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv.data(), environ);
+        std::vector<char*> env = c_locale_environment();
+        const int rc = ::posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv.data(), env.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(err_pipe[1]);
         if (rc != 0) {

@@ -5,6 +5,9 @@
 
 #include <pugixml.hpp>
 
+#include <fstream>
+#include <vector>
+
 namespace tessera {
 namespace {
 
@@ -16,21 +19,42 @@ void add_text(pugi::xml_node parent, const char* name, const std::string& value)
         n.text().set(value.c_str());
 }
 
+std::filesystem::path file_of(Transfer kind, const UpdateCommand& cmd) {
+    switch (kind) {
+    case Transfer::Firmware:
+        return cmd.dir_master / "Img2231.sim";
+    case Transfer::Bank1:
+        return cmd.dir_project / "bin" / "bank1.bin";
+    case Transfer::Bank2:
+        return cmd.dir_project / "bin" / "bank2.bin";
+    }
+    return {};
+}
+
+// The transfers of a choice, in their order.
+std::vector<Transfer> transfers_of(int option) {
+    switch (option) {
+    case 1:
+        return {Transfer::Firmware};
+    case 2:
+        return {Transfer::Bank1, Transfer::Bank2};
+    default:
+        return {Transfer::Firmware, Transfer::Bank1, Transfer::Bank2};
+    }
+}
+
 void add_operation(pugi::xml_node operations, Transfer kind, bool go_to_app_after, const UpdateCommand& cmd) {
     const bool fw = kind == Transfer::Firmware;
-    std::filesystem::path file;
+    const std::filesystem::path file = file_of(kind, cmd);
     const char* start = "";
     switch (kind) {
     case Transfer::Firmware:
-        file = cmd.dir_master / "Img2231.sim";
         start = "0x8000";
         break;
     case Transfer::Bank1:
-        file = cmd.dir_project / "bin" / "bank1.bin";
         start = "0x07000";
         break;
     case Transfer::Bank2:
-        file = cmd.dir_project / "bin" / "bank2.bin";
         start = "0x80000";
         break;
     }
@@ -76,21 +100,32 @@ std::string update_command_xml(const UpdateCommand& cmd) {
     add_text(root.append_child("Protections"), "Protection", "0x2D7");
     pugi::xml_node ops = root.append_child("Operations");
     // Only the last transfer of a choice asks the boot loader to start the application afterwards.
-    switch (cmd.option) {
-    case 1:
-        add_operation(ops, Transfer::Firmware, true, cmd);
-        break;
-    case 2:
-        add_operation(ops, Transfer::Bank1, false, cmd);
-        add_operation(ops, Transfer::Bank2, true, cmd);
-        break;
-    default:
-        add_operation(ops, Transfer::Firmware, false, cmd);
-        add_operation(ops, Transfer::Bank1, false, cmd);
-        add_operation(ops, Transfer::Bank2, true, cmd);
-        break;
-    }
+    const std::vector<Transfer> transfers = transfers_of(cmd.option);
+    for (size_t i = 0; i < transfers.size(); ++i)
+        add_operation(ops, transfers[i], i + 1 == transfers.size(), cmd);
     return to_compact_xml(doc);
+}
+
+std::vector<std::filesystem::path> update_files(const UpdateCommand& command) {
+    std::vector<std::filesystem::path> files;
+    for (const Transfer t : transfers_of(command.option))
+        files.push_back(file_of(t, command));
+    return files;
+}
+
+std::optional<UpdateFileProblem> first_update_file_problem(const UpdateCommand& command) {
+    for (const std::filesystem::path& file : update_files(command)) {
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::status(file, ec);
+        if (!std::filesystem::exists(status))
+            return UpdateFileProblem{file, true};
+        // A folder opens as a stream too; only a regular file the updater can read will do.
+        std::ifstream in(file, std::ios::binary);
+        char byte;
+        if (!std::filesystem::is_regular_file(status) || !in || (!in.read(&byte, 1) && !in.eof()))
+            return UpdateFileProblem{file, false};
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path Compile_XML_Parameter_New_Boot(const UpdateCommand& command,

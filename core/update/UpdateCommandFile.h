@@ -2,7 +2,9 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tessera {
 
@@ -17,6 +19,17 @@ struct UpdateCommand {
 
 // The command file's exact text (no declaration, no indentation).
 std::string update_command_xml(const UpdateCommand& command);
+
+// The files the chosen operations hand to the updater, in their order.
+std::vector<std::filesystem::path> update_files(const UpdateCommand& command);
+
+// A file the updater would be told to send that it could not: missing, or there but not readable.
+struct UpdateFileProblem {
+    std::filesystem::path file;
+    bool missing = true;
+};
+// The first such file of the chosen operations; nothing when every one of them can be read.
+std::optional<UpdateFileProblem> first_update_file_problem(const UpdateCommand& command);
 
 // Writes Ethernet_Update.xml into `dir_workspace`, replacing any earlier file atomically; returns its path.
 std::filesystem::path Compile_XML_Parameter_New_Boot(const UpdateCommand& command,

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/FullDeviceList.h"
 #include "core/common/Xml.h"
 #include "gui/common/MessageBox.h"
 #include "gui/common/RuleTableView.h"
@@ -28,48 +29,9 @@ constexpr int Rules_Per_List = 10;
 
 // A valid device list that fills every row of the device table.
 LoRaWANDeviceList full_list() {
-    LoRaWANDeviceList list;
-    for (int i = 0; i < LoRaWANDeviceList::Size; ++i) {
-        TDeviceLoRa& d = list[i];
-        char eui[17];
-        std::snprintf(eui, sizeof eui, "70B3D5%010X", i);
-        d.FDeviceEUI = eui;
-        d.FJoinEUI = "8899AABBCCDDEEFF";
-        d.FDeviceName = "Sensor " + std::to_string(i + 1);
-        d.FActMethod = i % 2 ? Act_Meth_OTAA : Act_Meth_ABP;
-        d.FNetSessKey = "000102030405060708090A0B0C0D0E0F";
-        d.FAppSessKey = "F0E0D0C0B0A090807060504030201000";
-        d.FAppKey = "00112233445566778899AABBCCDDEEFF";
-        d.FDevAdd = "26011BDA";
-        d.FClassLoRa = "A";
-        d.FDiagTimeOut = "60000";
-        d.FRX2Datarate = "SF9BW125";
-        d.FMnemonic = "Line " + std::to_string(i % 40);
-        for (int k = 0; k < Rules_Per_List; ++k) {
-            TRuleLoRa up;
-            up.FPort = std::to_string(k + 1);
-            up.FStartTest = "0";
-            up.FLenTest = "1";
-            up.FHexTest = true;
-            up.FValueTest = "0A";
-            up.FStartBit = "1";
-            up.FNumBits = "4";
-            up.FPosBit = std::to_string(k * 4);
-            up.FMnemonic = "Value " + std::to_string(k + 1);
-            d.UpLinkRules.push_back(up);
-            TRuleLoRa down;
-            down.FPort = std::to_string(k + 1);
-            down.FStartBit = "0";
-            down.FNumBits = "2";
-            down.FOnChange = true;
-            down.FTime = "1000";
-            down.FPosBit = std::to_string(k * 2);
-            down.FMnemonic = "Set point " + std::to_string(k + 1);
-            d.DownLinkRules.push_back(down);
-        }
-    }
-    return list;
+    return bench::full_device_list({Rules_Per_List, Rules_Per_List});
 }
+
 
 // A project folder holding the full LoRaWAN_Gateway.xml, and the window created once as at program start.
 struct Fixture {

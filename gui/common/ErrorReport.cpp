@@ -2,13 +2,17 @@
 
 #include <exception>
 
+#include "gui/common/DesktopKeys.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/ScreenFit.h"
 #include "gui/common/WheelGuard.h"
 
 namespace tessera::gui {
 
 TesseraApplication::TesseraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     installEventFilter(new WheelGuard(this));
+    installEventFilter(new DesktopKeys(this));
+    installEventFilter(new ScreenFit(this));
 }
 
 bool TesseraApplication::notify(QObject* receiver, QEvent* event) {

@@ -6,7 +6,7 @@ namespace tessera::gui {
 
 // The application's general error report: an exception escaping an event handler ends that action and its
 // text is shown in an error box; the program goes on. It also installs the program-wide input rules
-// (WheelGuard), so the program and its tests run with them.
+// (WheelGuard, DesktopKeys, ScreenFit), so the program and its tests run with them.
 class TesseraApplication : public QApplication {
 public:
     TesseraApplication(int& argc, char** argv);

@@ -1,6 +1,7 @@
 #include "gui/common/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "core/shell/AppValues.h"
 
@@ -32,6 +33,9 @@ void MessageBox::info(QWidget* parent, const QString& text) {
 bool MessageBox::question(QWidget* parent, const QString& text) {
     return show(Kind::Question, parent, text);
 }
+bool MessageBox::choice(QWidget* parent, const QString& text, const QString& keep, const QString& go_on) {
+    return show(Kind::Question, parent, text, {keep, go_on});
+}
 
 void MessageBox::set_scripted(bool scripted) {
     script().scripted = scripted;
@@ -48,10 +52,10 @@ void MessageBox::clear() {
     script().shown.clear();
 }
 
-bool MessageBox::show(Kind kind, QWidget* parent, const QString& text) {
+bool MessageBox::show(Kind kind, QWidget* parent, const QString& text, const QStringList& answers) {
     Script& s = script();
     if (s.scripted) {
-        s.shown.push_back({kind, text});
+        s.shown.push_back({kind, text, answers});
         if (kind != Kind::Question)
             return true;
         if (s.answers.empty())
@@ -76,12 +80,28 @@ bool MessageBox::show(Kind kind, QWidget* parent, const QString& text) {
         icon = QMessageBox::Information;
         break;
     }
-    const QMessageBox::StandardButtons buttons =
-        kind == Kind::Question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(icon, QString::fromUtf8(AppValues::SW_Code), text, buttons, parent);
-    if (kind == Kind::Question)
-        box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes || kind != Kind::Question;
+    QMessageBox box(icon, QString::fromUtf8(AppValues::SW_Code), text, QMessageBox::NoButton, parent);
+    if (kind != Kind::Question) {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return true;
+    }
+    // Every question here may discard or overwrite on its positive answer: the other one is the default.
+    QPushButton* go_on = nullptr;
+    QPushButton* keep = nullptr;
+    if (answers.size() == 2) {
+        keep = box.addButton(answers[0], QMessageBox::RejectRole);
+        go_on = box.addButton(answers[1], QMessageBox::AcceptRole);
+        keep->setAccessibleName(answers[0]);
+        go_on->setAccessibleName(answers[1]);
+    } else {
+        go_on = box.addButton(QMessageBox::Yes);
+        keep = box.addButton(QMessageBox::No);
+    }
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == go_on;
 }
 
 } // namespace tessera::gui

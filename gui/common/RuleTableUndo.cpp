@@ -104,4 +104,13 @@ void RowMoveCommand::undo() {
     view_->end_undo_step(row_, grid.row_count(), row_, col);
 }
 
+void SnapshotCommand::redo() {
+    // Pushed after the change was made.
+    if (first_) {
+        first_ = false;
+        return;
+    }
+    apply_(true);
+}
+
 } // namespace tessera::gui

@@ -70,4 +70,18 @@ private:
     bool first_ = true;
 };
 
+// A change of a window's data as a whole (an import), undone and redone by putting back its state before or
+// after: `apply(true)` the state after, `apply(false)` the state before. Pushed after the change was made.
+class SnapshotCommand : public QUndoCommand {
+public:
+    explicit SnapshotCommand(std::function<void(bool after)> apply) : apply_(std::move(apply)) {}
+
+    void undo() override { apply_(false); }
+    void redo() override;
+
+private:
+    std::function<void(bool)> apply_;
+    bool first_ = true;
+};
+
 } // namespace tessera::gui

@@ -21,7 +21,10 @@
 #include "core/lang/StringTable.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/HexCellEditor.h"
+#include "gui/common/NumberCellEditor.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/TableKeys.h"
+#include "gui/common/WholeTitles.h"
 
 namespace tessera::gui {
 
@@ -136,7 +139,11 @@ QWidget* RuleTableDelegate::createEditor(QWidget* parent, const QStyleOptionView
         parent = view_->frozen_view()->viewport();
     QWidget* editor = nullptr;
     const int hex = view_->hex_digits(index.row() + 1, index.column());
-    if (kind_of(index) == RuleGrid::ColumnKind::List) {
+    const auto* rule_model = qobject_cast<const RuleTableModel*>(index.model());
+    const bool list = kind_of(index) == RuleGrid::ColumnKind::List;
+    if (list && rule_model && edited_as_number(rule_model->column_items(index.column()))) {
+        editor = new NumberCellEditor(rule_model->column_items(index.column()), parent);
+    } else if (list) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
         combo->setMaxVisibleItems(20);
@@ -151,6 +158,8 @@ QWidget* RuleTableDelegate::createEditor(QWidget* parent, const QStyleOptionView
         editor = combo;
     } else if (hex >= 0) {
         editor = new HexCellEditor(hex, view_->context().text(Msg_Hex_Counter), parent);
+    } else if (view_->number_column(index.column())) {
+        editor = new NumberCellEditor({}, parent);
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -174,6 +183,13 @@ void RuleTableDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         // Nothing picked keeps the cell as it was, also a loaded text that is not an entry.
         if (combo->currentIndex() >= 0 && combo->currentText() != index.data(Qt::EditRole).toString())
             model->setData(index, combo->currentText(), Qt::EditRole);
+        return;
+    }
+    // A number chosen from a list is stored only as one of its entries; anything else keeps the cell.
+    if (auto* number = qobject_cast<NumberCellEditor*>(editor); number && !number->entries().isEmpty()) {
+        const QString entry = number->stored_text();
+        if (!entry.isNull() && entry != index.data(Qt::EditRole).toString())
+            model->setData(index, entry, Qt::EditRole);
         return;
     }
     // An edit that changes nothing is no edit (and no undo step).
@@ -258,6 +274,13 @@ bool RuleTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 }
 
 bool RuleTableDelegate::eventFilter(QObject* object, QEvent* event) {
+    // Ctrl+Tab leaves the table from an editor too; the editor's own Tab handling would take it for Tab.
+    if (bool forward = true;
+        event->type() == QEvent::KeyPress && is_leave_table_key(static_cast<QKeyEvent*>(event), forward)) {
+        view_->commit_open_editor();
+        leave_table(view_, forward);
+        return true;
+    }
     auto* combo = qobject_cast<QComboBox*>(object);
     // The wheel changes a drop-down only while it has the focus; otherwise it scrolls the table.
     if (combo && event->type() == QEvent::Wheel && !combo->hasFocus()) {
@@ -331,6 +354,8 @@ RuleTableView::RuleTableView(RuleGrid& grid, GuiContext& ctx, Behaviours behavio
         }
     });
 
+    keep_titles_whole(this);
+    new TableKeys(this);
     model_->before_edit = [this](int row) { record_before(row); };
     model_->after_edit = [this](int row) { record_after(row); };
 }
@@ -500,6 +525,16 @@ void RuleTableView::Paste_Row(bool copied) {
     focus_row(row);
 }
 
+void RuleTableView::edit_rows(int first, int last, const std::function<void()>& change) {
+    commit_open_editor();
+    std::vector<RuleGrid::RowCells> before;
+    for (int r = first; r <= last; ++r)
+        before.push_back(grid().row_cells(r));
+    change();
+    model_->grid_rows_changed(first, last);
+    push_rows(first, last, std::move(before));
+}
+
 // ---- Block clipboard ----
 
 void RuleTableView::copy_block() {
@@ -603,6 +638,18 @@ void RuleTableView::paste_block() {
         MessageBox::warning(window(), refused);
 }
 
+void RuleTableView::change_rows(int first, int last, const std::function<void()>& change) {
+    commit_open_editor();
+    std::vector<RuleGrid::RowCells> before;
+    for (int r = first; r <= last; ++r)
+        before.push_back(grid().row_cells(r));
+    batch_ = true;
+    change();
+    batch_ = false;
+    model_->grid_rows_changed(first, last);
+    push_rows(first, last, std::move(before));
+}
+
 // ---- Options ----
 
 void RuleTableView::Auto_Size_Header_Column(int col) {
@@ -676,7 +723,11 @@ void RuleTableView::showEvent(QShowEvent* event) {
 
 bool RuleTableView::is_list_cell(const QModelIndex& index) const {
     return index.isValid() && index.column() > 0 && kind_of(index) == RuleGrid::ColumnKind::List &&
-           (model_->flags(index) & Qt::ItemIsEditable);
+           (model_->flags(index) & Qt::ItemIsEditable) && !edited_as_number(model_->column_items(index.column()));
+}
+
+bool RuleTableView::number_column(int col) const {
+    return std::find(number_columns_.begin(), number_columns_.end(), col) != number_columns_.end();
 }
 
 void RuleTableView::open_drop_down(const QModelIndex& index) {
@@ -770,10 +821,10 @@ void RuleTableView::focusOutEvent(QFocusEvent* event) {
 }
 
 void RuleTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    // Tab and Shift+Tab in an editor take the text over and leave the table, as they do without an editor.
+    // Tab and Shift+Tab in an editor take the text over and move on, as they do without an editor.
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        tab_to_next_cell(this, hint == QAbstractItemDelegate::EditNextItem);
         return;
     }
     // Enter inside an editor ends the edit with SubmitModelCache; with the option on it also moves on.

@@ -22,8 +22,9 @@ namespace tessera::gui {
 struct GuiContext;
 class RuleTableView;
 
-// Editors of a rule table: list-only drop-downs for List columns, the hexadecimal editor for the cells the view
-// declares hexadecimal, a line edit for other text, and check boxes drawn centred and toggled in place (no
+// Editors of a rule table: list-only drop-downs for List columns (a long list of numbers is edited as a number),
+// the hexadecimal editor for the cells the view declares hexadecimal, a digits-only editor for its number
+// columns, a line edit for other text, and check boxes drawn centred and toggled in place (no
 // editor widget). Only the cell being edited ever has a widget.
 class RuleTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -60,9 +61,9 @@ private:
 // the optional behaviours a window wires per table. The two options are read from the application values at
 // the moment of the key press or double-click, so a change in the options dialog applies at once.
 //
-// Keyboard: typing in a cell starts editing it with the typed character; Tab and Shift+Tab leave the table;
-// arrows move between cells; F4 or Alt+Down opens a drop-down. Every edit and row operation goes on the
-// window's undo stack. Ctrl+C / Ctrl+V copy and paste a block of cells as TAB-separated text; on the number
+// Keyboard: typing in a cell starts editing it with the typed character; Tab, Delete and their kin work as in
+// a spreadsheet (TableKeys); arrows move between cells; F4 or Alt+Down opens a drop-down. Every edit and row operation
+// goes on the window's undo stack. Ctrl+C / Ctrl+V copy and paste a block of cells as TAB-separated text; on the number
 // column they press the window's Copy Row / Paste Row, and Ctrl+Insert / Ctrl+Delete press Insert / Delete Row.
 class RuleTableView : public QTableView {
     Q_OBJECT
@@ -104,6 +105,9 @@ public:
     void set_row_buttons(const RowButtons& buttons) { buttons_ = buttons; }
     void set_hex_cells(HexCells cells) { hex_cells_ = std::move(cells); }
     int hex_digits(int row, int col) const { return hex_cells_ ? hex_cells_(grid(), row, col) : -1; }
+    // Text columns holding numbers: their editor takes digits only.
+    void set_number_columns(std::vector<int> columns) { number_columns_ = std::move(columns); }
+    bool number_column(int col) const;
     // The first `count` columns stay in view while the table scrolls sideways (0: none).
     void set_frozen_columns(int count);
     int frozen_columns() const { return frozen_count_; }
@@ -130,11 +134,17 @@ public:
     // Pastes when `copied`; shows 1502 / 1501 and asks 1500 as the grid operation requires.
     void Paste_Row(bool copied);
 
+    // Runs `change` on the grid's rows first..last as one undo step; the rows are shown again after.
+    void edit_rows(int first, int last, const std::function<void()>& change);
+
     // The selected block of cells (or the current cell) to the clipboard as TAB-separated text.
     void copy_block();
     // The clipboard's TAB-separated block over the table from the current cell; cells that do not take their
     // value are skipped and the first of them is named in a message. One undo step.
     void paste_block();
+
+    // Runs `change`, which edits cells of grid rows first..last through the model, as one undo step.
+    void change_rows(int first, int last, const std::function<void()>& change);
 
     // Fits column `col` to its widest content over every row, header title included.
     void Auto_Size_Header_Column(int col);
@@ -204,6 +214,7 @@ private:
     RuleTableDelegate* delegate_;
     RowButtons buttons_;
     HexCells hex_cells_;
+    std::vector<int> number_columns_;
     std::function<int()> undo_context_;
     // An edit being recorded: its row and that row before the edit.
     int pending_row_ = 0;

@@ -13,7 +13,8 @@
 
 namespace tessera::gui {
 
-// A label that reports a left click (flag pictures, language names, the maker's address).
+// A label that reports a left click (flag pictures, language names, the maker's address); one given a focus
+// policy reports Space and Enter as well, so the keyboard reaches it too.
 class ClickableLabel : public QLabel {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The title panel every window carries: the software code, large and grey, then the window's description.

@@ -28,6 +28,7 @@
 #include "gui/common/RuleTableView.h"
 #include "core/common/Error.h"
 #include "core/common/SecureRandom.h"
+#include "core/lorawan/DeviceAddresses.h"
 #include "core/common/Text.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
@@ -59,13 +60,16 @@ constexpr int Msg_Rules_Of_Device = 5536;
 constexpr int Msg_Find_Device_Hint = 5537;
 constexpr int Msg_Generate_Keys = 5538;
 constexpr int Msg_Replace_Keys = 5539;
+constexpr int Msg_Assign_Addresses = 5517;
 
 // The device table's key cells, generated 16 bytes at a time.
 constexpr int Key_Columns[] = {dev_col::NetSessKey, dev_col::AppSessKey, dev_col::AppKey};
 constexpr int Key_Digits = 32;
-constexpr int Msg_Device_Rows_Lost = 5524;
-constexpr int Msg_Uplink_Rows_Lost = 5525;
-constexpr int Msg_Downlink_Rows_Lost = 5526;
+constexpr int Msg_Devices_Cut = 5586;
+constexpr int Msg_Uplink_Rules_Cut = 5587;
+constexpr int Msg_Downlink_Rules_Cut = 5588;
+constexpr int Msg_Keep_Editing = 5238;
+constexpr int Msg_Drop_Rows = 5239;
 constexpr int Msg_Exit_Without_Saving = 1336;
 
 // Column titles and header hints, by string-table index, for columns 0..last and 1..last.
@@ -234,6 +238,11 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     ASG_LoRaWAN_Device_List->set_hex_cells(Device_Hex_Digits);
     ASG_LoRaWAN_Device_List->set_frozen_columns(Device_Frozen_Columns);
     ACG_LoRaWAN_Uplink->set_hex_cells(Uplink_Hex_Digits);
+    ASG_LoRaWAN_Device_List->set_number_columns({dev_col::DiagTimeOut});
+    ACG_LoRaWAN_Uplink->set_number_columns({up_col::Port, up_col::StartTest, up_col::LenTest, up_col::StartByte,
+                                            up_col::NumberBytes, up_col::PositionByte});
+    ACG_LoRaWAN_Downlink->set_number_columns(
+        {down_col::Port, down_col::StartByte, down_col::NumberBytes, down_col::Time, down_col::PositionByte});
     for (const int grid : {Grid_Devices, Grid_Uplink, Grid_Downlink}) {
         RuleTableView* view = view_of(grid);
         view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
@@ -561,13 +570,14 @@ void TFLoRaWAN_Gateway::Grid_Exit(int grid) {
         if (ModeMaster_)
             tessera::Save_Device_List(device_grid_, DeviceList_);
         break;
+    // A rule table goes in whole: what saving would cut is asked about when the table is left and by OK.
     case Grid_Uplink:
         if (TDeviceLoRa* device = rules_device())
-            tessera::Save_UpLink_Rules_List(uplink_grid_, *device);
+            tessera::Take_UpLink_Rules(uplink_grid_, *device);
         break;
     case Grid_Downlink:
         if (TDeviceLoRa* device = rules_device())
-            tessera::Save_DownLink_Rules_List(downlink_grid_, *device);
+            tessera::Take_DownLink_Rules(downlink_grid_, *device);
         break;
     default:
         break;
@@ -587,6 +597,76 @@ void TFLoRaWAN_Gateway::focus_changed(QWidget* old, QWidget* now) {
         Grid_Exit(from);
     if (to >= 0)
         Grid_Enter(to);
+    // The row buttons act on the table left for them, and OK asks itself; a table hidden with its page has been
+    // left for good, whichever control the focus passed to.
+    if ((from != Grid_Uplink && from != Grid_Downlink) || (P_Button->isAncestorOf(now) && view_of(from)->isVisible()))
+        return;
+    if (const int index = rules_index(); index >= 0)
+        Confirm_Cut_Rules(index, from, true);
+}
+
+int TFLoRaWAN_Gateway::rules_index() const {
+    if (!ModeMaster_)
+        return 0;
+    return device_row() - 1;
+}
+
+bool TFLoRaWAN_Gateway::Confirm_Cut_Rules(int index, int grid, bool later) {
+    TDeviceLoRa& device = DeviceList_[index];
+    const bool up = grid == Grid_Uplink;
+    const RowsCut cut = up ? UpLink_Rules_Cut(device) : DownLink_Rules_Cut(device);
+    if (cut.dropped == 0)
+        return true;
+    const QString question = ctx_.format(up ? Msg_Uplink_Rules_Cut : Msg_Downlink_Rules_Cut,
+                                         {std::to_string(index + 1), std::to_string(cut.dropped),
+                                          std::to_string(cut.stop)});
+    if (MessageBox::choice(this, question, ctx_.text(Msg_Keep_Editing), ctx_.text(Msg_Drop_Rows))) {
+        (up ? device.UpLinkRules : device.DownLinkRules).resize(static_cast<size_t>(cut.stop - 1));
+        // The table shows what is kept.
+        if (rules_index() == index)
+            Show_Rules_Data();
+        bank2_timer_->start();
+        return true;
+    }
+    if (later)
+        QTimer::singleShot(0, this, [this, index, grid, stop = cut.stop] { Show_Cut_Rule(index, grid, stop); });
+    else
+        Show_Cut_Rule(index, grid, cut.stop);
+    return false;
+}
+
+void TFLoRaWAN_Gateway::Show_Cut_Rule(int index, int grid, int rule) {
+    if (ModeMaster_ && device_row() != index + 1) {
+        const QModelIndex current = ASG_LoRaWAN_Device_List->currentIndex();
+        ASG_LoRaWAN_Device_List->set_current_cell(index + 1, current.isValid() ? current.column() : dev_col::DeviceEUI);
+    }
+    RuleTableView* view = view_of(grid);
+    PC_LoRaWAN_Device_Rules_List->setCurrentWidget(view->parentWidget());
+    // The list ends there for want of a Port: the cell to fill in.
+    view->set_current_cell(rule, up_col::Port);
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFLoRaWAN_Gateway::Confirm_Cut_Rows() {
+    int saved = 1;
+    if (ModeMaster_) {
+        const RowsCut cut = Devices_Cut(DeviceList_);
+        if (cut.dropped > 0) {
+            const QString question =
+                ctx_.format(Msg_Devices_Cut, {std::to_string(cut.dropped), std::to_string(cut.stop)});
+            if (!MessageBox::choice(this, question, ctx_.text(Msg_Keep_Editing), ctx_.text(Msg_Drop_Rows))) {
+                ASG_LoRaWAN_Device_List->set_current_cell(cut.stop, dev_col::DeviceEUI);
+                ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+        saved = cut.stop > 0 ? cut.stop - 1 : LoRaWANDeviceList::Size;
+    }
+    for (int index = 0; index < saved; ++index)
+        for (const int grid : {Grid_Uplink, Grid_Downlink})
+            if (!Confirm_Cut_Rules(index, grid, false))
+                return false;
+    return true;
 }
 
 void TFLoRaWAN_Gateway::before_undo(int grid, int row) {
@@ -610,26 +690,6 @@ void TFLoRaWAN_Gateway::take_into_list(int grid) {
     Grid_Exit(grid);
 }
 
-bool TFLoRaWAN_Gateway::Save_Despite_Lost_Rows() {
-    const struct {
-        int grid;
-        int row;
-        int question;
-    } tables[] = {
-        {Grid_Devices, ModeMaster_ ? First_Device_Row_Lost(device_grid_) : 0, Msg_Device_Rows_Lost},
-        {Grid_Uplink, First_UpLink_Row_Lost(uplink_grid_), Msg_Uplink_Rows_Lost},
-        {Grid_Downlink, First_DownLink_Row_Lost(downlink_grid_), Msg_Downlink_Rows_Lost},
-    };
-    for (const auto& t : tables) {
-        if (t.row == 0)
-            continue;
-        const std::string question = format_text(ctx_.table.text(t.question), {std::to_string(t.row)});
-        if (!MessageBox::question(this, QString::fromStdString(question)))
-            return false;
-    }
-    return true;
-}
-
 bool TFLoRaWAN_Gateway::has_changes() {
     take_into_list(current_grid());
     return !opened_.same_as(DeviceList_);
@@ -648,14 +708,15 @@ void TFLoRaWAN_Gateway::Btn_OKClick() {
         return;
     }
     take_into_list(current_grid());
+    // What will be saved is settled first: the check speaks of that.
+    if (!Confirm_Cut_Rows())
+        return;
     if (const std::optional<LoRaWANFailure> failure = Check_Data(DeviceList_, ModeMaster_)) {
         MessageBox::error(this, QString::fromStdString(failure->format(ctx_.table)));
         go_to(failure->place);
         return;
     }
     if (!Confirm_Warnings())
-        return;
-    if (!Save_Despite_Lost_Rows())
         return;
     try {
         save_lorawan_gateway(ctx_.app.File_LoRaWAN_Gateway, DeviceList_);
@@ -695,8 +756,18 @@ void TFLoRaWAN_Gateway::Show_Warned_Cell(const RowWarning& warning) {
 
 std::optional<size_t> TFLoRaWAN_Gateway::bank2_size() {
     try {
-        return Bank2_Size({ctx_.app.File_ParGen, ctx_.app.File_S7_Protocol, ctx_.app.File_LoRaWAN_Gateway},
-                          DeviceList_);
+        const ProjectFiles files{ctx_.app.File_ParGen, ctx_.app.File_S7_Protocol, ctx_.app.File_LoRaWAN_Gateway};
+        // Rules that saving would cut are no part of the configuration.
+        const auto cut = [](const TDeviceLoRa& d) {
+            return UpLink_Rules_Cut(d).stop > 0 || DownLink_Rules_Cut(d).stop > 0;
+        };
+        const std::span<const TDeviceLoRa> devices = std::as_const(DeviceList_).devices();
+        if (std::none_of(devices.begin(), devices.end(), cut))
+            return Bank2_Size(files, DeviceList_);
+        LoRaWANDeviceList kept = DeviceList_;
+        for (TDeviceLoRa& d : kept.devices())
+            Cut_Rules(d);
+        return Bank2_Size(files, kept);
     } catch (const std::exception&) {
         // A number being typed, or a file the compiler cannot read: the figure waits for the next change.
         return std::nullopt;
@@ -816,18 +887,30 @@ void TFLoRaWAN_Gateway::Btn_ImportClick() {
     const int grid = current_grid();
     take_into_list(grid);
     std::optional<LoRaWANImport> prepared;
-    const auto prepare = [&](const CsvDocument& csv, ImportMode mode) {
-        prepared = import_lorawan_csv(DeviceList_, ModeMaster_, csv, csv_table_of(grid), mode);
+    const auto prepare = [&](const CsvDocument& csv, ImportMode mode, uint32_t address_from) {
+        prepared = import_lorawan_csv(DeviceList_, ModeMaster_, csv, csv_table_of(grid), mode, address_from);
         return PreparedImport{prepared->preview, prepared->error};
     };
-    if (!import_csv_table(this, ctx_, caption_of(grid), prepare))
+    // The columns as the export writes them: a rule names its device by the Device EUI first.
+    ImportTarget target{caption_of(grid), {}, grid == Grid_Devices};
+    if (grid != Grid_Devices)
+        target.titles << QString::fromStdString(device_grid_.text(0, dev_col::DeviceEUI));
+    const RuleGrid& shown = grid == Grid_Devices ? device_grid_ : grid == Grid_Uplink ? uplink_grid_ : downlink_grid_;
+    for (int c = 1; c <= shown.last_column(); ++c)
+        target.titles << QString::fromStdString(shown.text(0, c));
+    if (!import_csv_table(this, ctx_, target, prepare))
         return;
-    DeviceList_ = std::move(prepared->result);
-    // The steps recorded so far refer to rows the import has replaced.
-    window_undo_stack(this)->clear();
-    Show_Data_Devices_Table();
-    Show_Rules_Data();
-    bank2_timer_->start();
+    // One undo step puts the devices back as they were, rules included.
+    auto before = std::make_shared<LoRaWANDeviceList>(std::move(DeviceList_));
+    auto after = std::make_shared<LoRaWANDeviceList>(std::move(prepared->result));
+    const auto apply = [this, before, after](bool forward) {
+        DeviceList_ = forward ? *after : *before;
+        Show_Data_Devices_Table();
+        Show_Rules_Data();
+        bank2_timer_->start();
+    };
+    apply(true);
+    window_undo_stack(this)->push(new SnapshotCommand(apply));
 }
 
 void TFLoRaWAN_Gateway::Btn_ExportClick() {
@@ -877,6 +960,15 @@ void TFLoRaWAN_Gateway::device_table_menu(const QPoint& pos) {
         generate->setEnabled(any_editable);
         connect(generate, &QAction::triggered, this, [this, rows] { Generate_Keys(rows); });
     }
+    if (on_key || clicked.column() == dev_col::DevAdd) {
+        QAction* assign = menu.addAction(ctx_.text(Msg_Assign_Addresses));
+        assign->setObjectName("MI_Assign_Addresses");
+        assign->setEnabled(std::any_of(rows.begin(), rows.end(), [this](int row) {
+            return !trim_view(device_grid_.text(row, dev_col::DeviceEUI)).empty() &&
+                   trim_view(device_grid_.text(row, dev_col::DevAdd)).empty();
+        }));
+        connect(assign, &QAction::triggered, this, [this, rows] { Assign_Addresses(rows); });
+    }
     add_rule_actions(menu, rows, clicked.row() + 1);
     menu.exec(ASG_LoRaWAN_Device_List->viewport()->mapToGlobal(pos));
 }
@@ -900,6 +992,21 @@ void TFLoRaWAN_Gateway::Generate_Keys(const QList<int>& rows) {
                        Qt::EditRole);
     if (ModeMaster_)
         tessera::Save_Device_List(device_grid_, DeviceList_);
+}
+
+void TFLoRaWAN_Gateway::Assign_Addresses(const QList<int>& rows) {
+    if (!ModeMaster_)
+        return;
+    ASG_LoRaWAN_Device_List->commit_open_editor();
+    tessera::Save_Device_List(device_grid_, DeviceList_);
+    const auto assigned = assign_device_addresses(DeviceList_, std::vector<int>(rows.begin(), rows.end()));
+    if (assigned.empty())
+        return;
+    ASG_LoRaWAN_Device_List->edit_rows(assigned.front().first, assigned.back().first, [&] {
+        for (const auto& [row, address] : assigned)
+            device_grid_.set_text(row, dev_col::DevAdd, address);
+    });
+    tessera::Save_Device_List(device_grid_, DeviceList_);
 }
 
 } // namespace tessera::gui

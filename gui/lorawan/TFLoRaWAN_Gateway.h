@@ -83,6 +83,9 @@ public:
     // Fills the editable key cells (AppKey under OTAA, else both session keys) of the devices at `rows` with
     // random keys from the context's secure source; asks first when one of them already holds a text.
     void Generate_Keys(const QList<int>& rows);
+    // Gives the devices at `rows` that have a Device EUI and no Device Address the lowest addresses no device
+    // holds, as one undo step.
+    void Assign_Addresses(const QList<int>& rows);
     // The rules of another device, or of a profile the user picks, copied to the devices at `rows` where the
     // placement dialog puts them; one undo step.
     void Apply_Device_Rules(const QList<int>& rows);
@@ -99,8 +102,16 @@ protected:
 
 private:
     void FormShow();
-    // Asked by OK: rows that follow the row where saving stops would be lost; true when the user saves anyway.
-    bool Save_Despite_Lost_Rows();
+    // Asked when a rule table is left and by OK: the rules of device `index` (from 0) in `grid` that saving would
+    // drop. "Drop the rows" cuts them and gives true; "Keep editing" brings the user to the rule where the list
+    // ends (`later`: once the click that left the table is handled) and gives false.
+    bool Confirm_Cut_Rules(int index, int grid, bool later);
+    // OK's questions over the devices and the rules of every device that will be saved; false when the user
+    // keeps editing.
+    bool Confirm_Cut_Rows();
+    void Show_Cut_Rule(int index, int grid, int rule);
+    // The device whose rules the rule tables show, from 0; -1 when none.
+    int rules_index() const;
     // Takes the shown tables into the list and compares it with the list as opened.
     bool has_changes();
     void Init_Table();

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QUndoStack>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "gui/common/CsvTransfer.h"
@@ -21,6 +22,7 @@
 #include "gui/common/Accessibility.h"
 #include "gui/common/FindBar.h"
 #include "gui/common/GuiContext.h"
+#include "gui/s7/PlcCheckPanel.h"
 
 namespace tessera::gui {
 
@@ -29,9 +31,13 @@ namespace {
 constexpr int Msg_Delete_Row = 5231; // "Are you sure to delete the Row number "
 constexpr int Msg_S7_File_Unusable = 5290;
 constexpr int Msg_Find_Rule_Hint = 5244;
-constexpr int Msg_Read_Rows_Lost = 5234;
-constexpr int Msg_Write_Rows_Lost = 5235;
+constexpr int Msg_Read_Rows_Cut = 5236;
+constexpr int Msg_Write_Rows_Cut = 5237;
+constexpr int Msg_Keep_Editing = 5238;
+constexpr int Msg_Drop_Rows = 5239;
 constexpr int Msg_Exit_Without_Saving = 1336;
+constexpr int Msg_Check_With_Plcs = 5256;
+constexpr int Msg_Check_With_Plcs_Hint = 5257;
 
 // Every optional behaviour of the rule tables is wired on both S7comm tables.
 constexpr RuleTableView::Behaviours S7_Behaviours{true, true, true, true};
@@ -69,6 +75,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     Btn_Import = make_button(this, "Btn_Import");
     Btn_Export = make_button(this, "Btn_Export");
     Btn_Memory_Map = make_button(this, "Btn_Memory_Map");
+    Btn_Check = make_button(this, "Btn_Check");
     Btn_OK = make_button(this, "Btn_OK");
     Btn_Cancel = make_button(this, "Btn_Cancel");
     auto* buttons = new QHBoxLayout;
@@ -88,11 +95,13 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     auto* transfer = new QHBoxLayout;
     transfer->setContentsMargins(12, 6, 12, 0);
     transfer->setSpacing(6);
-    for (QPushButton* b : {Btn_Import, Btn_Export, Btn_Memory_Map}) {
+    for (QPushButton* b : {Btn_Import, Btn_Export, Btn_Memory_Map, Btn_Check}) {
         b->setMinimumWidth(100);
         transfer->addWidget(b);
     }
     transfer->addStretch(1);
+    P_Check = new PlcCheckPanel(ctx_, this);
+    P_Check->hide();
 
     P_Find = new FindBar(
         [this]() -> FindBar::Scope {
@@ -103,7 +112,15 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 10, 12, 0);
     body->setSpacing(2);
-    body->addWidget(PC_S7_Protocol);
+    // The check's results stand beside the rules, so a result and its rule can be read together.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("SP_S7_Check");
+    split->setChildrenCollapsible(false);
+    split->addWidget(PC_S7_Protocol);
+    split->addWidget(P_Check);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    body->addWidget(split);
     body->addWidget(P_Find);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
@@ -125,8 +142,15 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
     connect(Btn_Export, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_ExportClick);
     connect(Btn_Memory_Map, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_Memory_MapClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_OKClick);
-    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write})
+    connect(Btn_Check, &QPushButton::clicked, this, &TFS7_Protocol_Set_Access::Btn_CheckClick);
+    connect(P_Check, &PlcCheckPanel::go_to_rule, this, &TFS7_Protocol_Set_Access::go_to_rule);
+    connect(P_Check, &PlcCheckPanel::finished, this, [this] { Btn_Check->setEnabled(true); });
+    connect(PC_S7_Protocol, &QTabWidget::currentChanged, this,
+            [this] { P_Check->show_table(current_table() == ACG_S7_Write); });
+    for (RuleTableView* view : {ACG_S7_Read, ACG_S7_Write}) {
         view->set_row_buttons({Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow});
+        view->set_number_columns({S7_PLC_Port, S7_Rack, S7_Slot, S7_String_Len, S7_DB_Number, S7_PLC_Add, S7_PollTime});
+    }
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     add_ok_shortcut(this, Btn_OK);
     P_Find->add_shortcuts(this);
@@ -138,6 +162,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(GuiContext& ctx, QWidget* par
 }
 
 TFS7_Protocol_Set_Access::~TFS7_Protocol_Set_Access() {
+    P_Check->stop();
     // The tables' views go first: the grids they show are members, gone before QDialog deletes children.
     delete PC_S7_Protocol;
 }
@@ -163,6 +188,9 @@ void TFS7_Protocol_Set_Access::Set_Lang() {
     Btn_Export->setToolTip(ctx_.text(5255));
     Btn_Memory_Map->setText(ctx_.text(5291));
     Btn_Memory_Map->setToolTip(ctx_.text(5292));
+    Btn_Check->setText(ctx_.text(Msg_Check_With_Plcs));
+    Btn_Check->setToolTip(ctx_.text(Msg_Check_With_Plcs_Hint));
+    P_Check->Set_Lang();
     PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Read), ctx_.text(5114));
     PC_S7_Protocol->setTabText(PC_S7_Protocol->indexOf(TS_S7_Write), ctx_.text(5115));
     // Hint_S7_Set_Access_Read and _Write: rebuilt whole, one entry per rule column.
@@ -220,6 +248,10 @@ void TFS7_Protocol_Set_Access::showEvent(QShowEvent* event) {
 
 void TFS7_Protocol_Set_Access::FormShow() {
     copy_flags_.clear();
+    // Results of an earlier opening belong to rules that may have changed since.
+    P_Check->clear();
+    P_Check->hide();
+    Btn_Check->setEnabled(true);
     window_undo_stack(this)->clear();
     unusable_file_.clear();
     // The warnings are known before a fault can stop the reading, and are shown after it too.
@@ -270,13 +302,20 @@ bool TFS7_Protocol_Set_Access::Controllo_dati() {
 }
 
 bool TFS7_Protocol_Set_Access::Save_Despite_Lost_Rows() {
-    for (auto [view, question] : {std::pair{ACG_S7_Read, Msg_Read_Rows_Lost}, std::pair{ACG_S7_Write, Msg_Write_Rows_Lost}}) {
-        const int row = s7_first_lost_row(view->grid());
-        if (row == 0)
+    for (auto [view, question] :
+         {std::pair{ACG_S7_Read, Msg_Read_Rows_Cut}, std::pair{ACG_S7_Write, Msg_Write_Rows_Cut}}) {
+        view->commit_open_editor();
+        const RowsCut cut = s7_rows_cut(view->grid());
+        if (cut.dropped == 0)
             continue;
-        const std::string text = format_text(ctx_.table.text(question), {std::to_string(row)});
-        if (!MessageBox::question(this, QString::fromStdString(text)))
+        const QString text = ctx_.format(question, {std::to_string(cut.dropped), std::to_string(cut.stop)});
+        if (!MessageBox::choice(this, text, ctx_.text(Msg_Keep_Editing), ctx_.text(Msg_Drop_Rows))) {
+            // The row where the rules end lacks its address: the cell to fill in.
+            PC_S7_Protocol->setCurrentWidget(view == ACG_S7_Write ? TS_S7_Write : TS_S7_Read);
+            view->set_current_cell(cut.stop, S7_PLC_Address);
+            view->setFocus(Qt::OtherFocusReason);
             return false;
+        }
     }
     return true;
 }
@@ -291,6 +330,7 @@ void TFS7_Protocol_Set_Access::reject() {
     // Cancel, Escape and the title bar's close all come here.
     if (isVisible() && has_changes() && !MessageBox::question(this, ctx_.text(Msg_Exit_Without_Saving)))
         return;
+    P_Check->stop();
     QDialog::reject();
 }
 
@@ -299,9 +339,8 @@ void TFS7_Protocol_Set_Access::Btn_OKClick() {
         MessageBox::error(this, unusable_file_);
         return;
     }
-    if (!Controllo_dati() || !Confirm_Warnings())
-        return;
-    if (!Save_Despite_Lost_Rows())
+    // What will be saved is settled first: the check speaks of that.
+    if (!Save_Despite_Lost_Rows() || !Controllo_dati() || !Confirm_Warnings())
         return;
     try {
         save_s7_protocol(tables_, ctx_.app.File_S7_Protocol);
@@ -309,6 +348,7 @@ void TFS7_Protocol_Set_Access::Btn_OKClick() {
         report_current_exception();
         return;
     }
+    P_Check->stop();
     accept();
 }
 
@@ -345,16 +385,19 @@ void TFS7_Protocol_Set_Access::Btn_ImportClick() {
     view->commit_open_editor();
     const bool write = view == ACG_S7_Write;
     std::optional<S7Import> prepared;
-    const auto prepare = [&](const CsvDocument& csv, ImportMode mode) {
+    const auto prepare = [&](const CsvDocument& csv, ImportMode mode, uint32_t) {
         prepared = import_s7_csv(tables_, csv, write, mode);
         return PreparedImport{prepared->preview, prepared->error};
     };
-    if (!import_csv_table(this, ctx_, PC_S7_Protocol->tabText(PC_S7_Protocol->currentIndex()), prepare))
+    RuleGrid& table = write ? tables_.write : tables_.read;
+    ImportTarget target{PC_S7_Protocol->tabText(PC_S7_Protocol->currentIndex()), {}, false};
+    for (int c = 1; c <= table.last_column(); ++c)
+        target.titles << QString::fromStdString(table.text(0, c));
+    if (!import_csv_table(this, ctx_, target, prepare))
         return;
-    (write ? tables_.write : tables_.read) = std::move(write ? prepared->result.write : prepared->result.read);
-    // The steps recorded so far refer to rows the import has replaced.
-    window_undo_stack(this)->clear();
-    view->rule_model()->grid_changed();
+    // One undo step takes the whole import back.
+    view->edit_rows(1, table.row_count(),
+                    [&] { table = std::move(write ? prepared->result.write : prepared->result.read); });
 }
 
 void TFS7_Protocol_Set_Access::Btn_ExportClick() {
@@ -362,6 +405,23 @@ void TFS7_Protocol_Set_Access::Btn_ExportClick() {
     view->commit_open_editor();
     const bool write = view == ACG_S7_Write;
     export_csv_table(this, ctx_, [&](char delimiter) { return export_s7_csv(tables_, write, delimiter); });
+}
+
+void TFS7_Protocol_Set_Access::Btn_CheckClick() {
+    if (P_Check->running())
+        return;
+    // The rules as they stand, saved or not.
+    ACG_S7_Read->commit_open_editor();
+    ACG_S7_Write->commit_open_editor();
+    Btn_Check->setEnabled(false);
+    P_Check->start(s7_targets(tables_), current_table() == ACG_S7_Write);
+}
+
+void TFS7_Protocol_Set_Access::go_to_rule(bool write_table, int row) {
+    RuleTableView* view = write_table ? ACG_S7_Write : ACG_S7_Read;
+    PC_S7_Protocol->setCurrentWidget(write_table ? TS_S7_Write : TS_S7_Read);
+    view->set_current_cell(row, S7_PLC_Address);
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tessera::gui

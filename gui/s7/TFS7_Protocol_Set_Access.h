@@ -16,6 +16,7 @@ namespace tessera::gui {
 
 struct GuiContext;
 class FindBar;
+class PlcCheckPanel;
 
 // S7comm access window: the read and write rule tables of the active configuration on two pages, read from
 // S7_Protocol.xml at every opening and written back by OK after the core check.
@@ -57,6 +58,8 @@ public:
     QPushButton* Btn_Export;
     // The memory map of the tables as they are.
     QPushButton* Btn_Memory_Map;
+    QPushButton* Btn_Check;
+    PlcCheckPanel* P_Check;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     FindBar* P_Find;
@@ -70,7 +73,8 @@ protected:
 
 private:
     void FormShow();
-    // Asked by OK: rules that follow a rule without PLC address would be lost; true when the user saves anyway.
+    // Asked by OK: rules holding data from the first rule without PLC address on would be lost. True when the
+    // user drops them; on "Keep editing" the rule where the list ends becomes current.
     bool Save_Despite_Lost_Rows();
     bool has_changes();
     void Btn_OKClick();
@@ -81,6 +85,8 @@ private:
     void Btn_ImportClick();
     void Btn_ExportClick();
     void Btn_Memory_MapClick();
+    void Btn_CheckClick();
+    void go_to_rule(bool write_table, int row);
     void size_columns(RuleTableView* view);
 
     GuiContext& ctx_;

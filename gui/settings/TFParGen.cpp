@@ -245,10 +245,6 @@ TFParGen::TFParGen(GuiContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
 
     title.L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
-    // The captions keep the language of creation; Set_Lang leaves them alone.
-    CP_Ethernet_Connection->set_caption(QStringLiteral("1. ") + ctx_.text(406));
-    CP_LoRaWAN->set_caption(QStringLiteral("2. ") + ctx_.text(1337));
-    CP_S7_Protocol->set_caption(QStringLiteral("3. ") + ctx_.text(1018));
     show_record();
     Move_GroupBoxs();
     Set_Lang();
@@ -260,6 +256,10 @@ void TFParGen::Set_Lang() {
     Btn_OK->setText(ctx_.text(402));
     Btn_OK->setToolTip(ok_hint(ctx_.text(404)));
     Btn_Cancel->setText(ctx_.text(403));
+    // The panels' captions follow the language too: a window half in the previous language is no translation.
+    CP_Ethernet_Connection->set_caption(QStringLiteral("1. ") + ctx_.text(406));
+    CP_LoRaWAN->set_caption(QStringLiteral("2. ") + ctx_.text(1337));
+    CP_S7_Protocol->set_caption(QStringLiteral("3. ") + ctx_.text(1018));
     Btn_Cancel->setToolTip(ctx_.text(405));
 
     L_EthConn_Device_Name->setText(ctx_.text(407));

@@ -13,6 +13,7 @@
 #include "gui/common/Browser.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/ToolkitTranslation.h"
 #include "gui/shell/VersionCheck.h"
 
 namespace tessera::gui {
@@ -60,6 +61,10 @@ TFSoftOptions::TFSoftOptions(GuiContext& ctx, QWidget* parent) : QDialog(parent)
         L_L[k] = new ClickableLabel(TS_Language);
         L_L[k]->setObjectName("L_L" + n);
         L_L[k]->setMinimumWidth(150);
+        // A Tab stop each, picked with Space or Enter, framed while it has the focus.
+        L_L[k]->setFocusPolicy(Qt::StrongFocus);
+        L_L[k]->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; padding: 2px; }"
+                                             "QLabel:focus { border-color: palette(highlight); }"));
         keep_place_when_hidden(L_L[k]);
         auto* slot_row = new QHBoxLayout;
         slot_row->setSpacing(10);
@@ -270,13 +275,8 @@ void TFSoftOptions::LangClick(int slot) {
     if (!MessageBox::question(this, question))
         return;
     Language_In_Use = name.toStdString();
-    // The texts change now; the remembered language only with OK.
-    std::string language = Language_In_Use;
-    Load_Language(ctx_.table, ctx_.app.language_folders(), language);
-    if (ctx_.Change_Language)
-        ctx_.Change_Language();
-    else
-        Set_Lang();
+    // The texts change now; the remembered language with OK, or Cancel switches back.
+    apply_language(Language_In_Use);
     L_Sel_Lang->setText(ctx_.text(304) + QString::fromStdString(Language_In_Use));
     L_Page_Lang->setText(ctx_.text(305) + QString::number(Show_Page) + ctx_.text(306) + QString::number(page_count()));
 }
@@ -302,6 +302,24 @@ void TFSoftOptions::show_check_result(bool newer) {
     LL_Check_Update->show();
     Update_CheckBox();
     emit check_shown(newer);
+}
+
+void TFSoftOptions::apply_language(const std::string& name) {
+    std::string language = name;
+    Load_Language(ctx_.table, ctx_.app.language_folders(), language);
+    use_toolkit_language(language);
+    if (ctx_.Change_Language)
+        ctx_.Change_Language();
+    else
+        Set_Lang();
+}
+
+void TFSoftOptions::reject() {
+    if (Language_In_Use != ctx_.app.Language) {
+        Language_In_Use = ctx_.app.Language;
+        apply_language(Language_In_Use);
+    }
+    QDialog::reject();
 }
 
 void TFSoftOptions::Btn_OKClick() {

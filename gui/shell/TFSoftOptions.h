@@ -63,6 +63,11 @@ public:
     QPushButton* Btn_Cancel;
     VersionCheck* version_check;
 
+public slots:
+    // Cancel, Escape and the title bar's close: a language picked meanwhile is switched back, so that what
+    // is shown is what is remembered.
+    void reject() override;
+
 signals:
     // The outcome of a check started by Btn_Check_Update has been shown.
     void check_shown(bool newer);
@@ -73,6 +78,8 @@ protected:
 private:
     void show_check_result(bool newer);
     QString language_name(int entry) const;
+    // Loads `language` into the string table and re-labels every window.
+    void apply_language(const std::string& language);
 
     GuiContext& ctx_;
 };

@@ -19,6 +19,7 @@
 #include "gui/common/FileDialog.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/ToolkitTranslation.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
 #include "gui/memory/TFMemory_Map.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
@@ -35,6 +36,9 @@ namespace tessera::gui {
 namespace {
 
 constexpr int Msg_Configuration_Folder_Missing = 83;
+// The window's title and the model's description under the software code.
+constexpr int Txt_Main_Title = 84;
+constexpr int Txt_SW_Description = 85;
 constexpr int Txt_Report_Button = 92;
 constexpr int Txt_Report_Button_Hint = 97;
 constexpr int Txt_Report_Save_Caption = 1503;
@@ -85,10 +89,9 @@ void TFTesseraFirmWare::FormCreate() {
     // The string table exists (empty) in ctx_ before anything else; then the layout and the start-up steps.
     build_layout();
     start_up(ctx_.app, ctx_.table, ctx_.workspace);
+    use_toolkit_language(ctx_.app.Language);
     apply_timer_rule();
-    setWindowTitle(QString::fromUtf8(AppValues::Main_Title));
     L_SW_Code->setText(QString::fromUtf8(AppValues::SW_Code));
-    L_SW_Desc->setText(QString::fromUtf8(AppValues::SW_Description));
     Set_Lang();
     Set_Files();
     ctx_.Change_Language = [this] { Change_Language(); };
@@ -235,6 +238,8 @@ void TFTesseraFirmWare::create_windows() {
 }
 
 void TFTesseraFirmWare::Set_Lang() {
+    setWindowTitle(ctx_.text(Txt_Main_Title));
+    L_SW_Desc->setText(ctx_.text(Txt_SW_Description));
     L_Begin->setText(ctx_.text(0));
     for (int i = 0; i < 8; ++i)
         L_Step[i]->setText(ctx_.text(i + 1));

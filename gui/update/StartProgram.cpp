@@ -2,14 +2,18 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/common/WindowParts.h"
+
+#include <algorithm>
 
 namespace tessera::gui {
 
@@ -41,8 +45,26 @@ void ProgramRunningWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+namespace {
+
+QStringList last_lines(const QString& file_name) {
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The end of the file is enough: the lines that say why a program stopped come last.
+    constexpr qint64 Tail_Bytes = 8192;
+    if (file.size() > Tail_Bytes)
+        file.seek(file.size() - Tail_Bytes);
+    QStringList lines =
+        QString::fromLocal8Bit(file.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    lines.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    return lines.mid(std::max<qsizetype>(0, lines.size() - Program_Output_Lines));
+}
+
+} // namespace
+
 ProgramRun Start_Program(const QString& program, const QStringList& arguments, QWidget* parent, const QString& caption,
-                         const QString& text, int limit_ms) {
+                         const QString& text, int limit_ms, const QString& output_file) {
     ProgramRun run;
     // Without a parent: a program that outlives the wait must not be killed when a window or the
     // application goes away, since it may be writing the converter's memory.
@@ -50,7 +72,12 @@ ProgramRun Start_Program(const QString& program, const QStringList& arguments, Q
     process->setProgram(program);
     process->setArguments(arguments);
     process->setWorkingDirectory(QFileInfo(program).absolutePath());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    if (output_file.isEmpty()) {
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+    } else {
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setStandardOutputFile(output_file, QIODevice::Truncate);
+    }
     process->setStandardInputFile(QProcess::nullDevice());
     process->start();
     if (!process->waitForStarted()) {
@@ -76,6 +103,8 @@ ProgramRun Start_Program(const QString& program, const QStringList& arguments, Q
         run.outcome = ProgramRun::Outcome::Ended;
         run.exit_code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         delete process;
+        if (!output_file.isEmpty())
+            run.last_output = last_lines(output_file);
     } else {
         run.outcome = ProgramRun::Outcome::Abandoned;
         QObject::disconnect(process, &QProcess::finished, &loop, &QEventLoop::quit);

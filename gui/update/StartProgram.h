@@ -32,15 +32,21 @@ struct ProgramRun {
     qint64 pid = 0;
     // Exit status of an ended program; -1 when it crashed.
     int exit_code = 0;
+    // The last lines the program wrote to its output and error streams, when they went to a file.
+    QStringList last_output;
 };
+
+// How many of the last output lines a ProgramRun keeps.
+constexpr int Program_Output_Lines = 6;
 
 constexpr int Program_Wait_Limit_ms = 150000;
 
 // Starts `program` (full path) with `arguments`, in the program's own folder, and waits until it ends or
 // `limit_ms` passes, showing `text` in a ProgramRunningWindow meanwhile. A program still running at the limit
 // is left running, also after this program exits. A failure to start shows nothing here; the caller tells the
-// user how the program ended from the outcome.
+// user how the program ended from the outcome. With `output_file` the program's output and error streams go to
+// that file (replaced), which never blocks a program left running, and its last lines come back in the run.
 ProgramRun Start_Program(const QString& program, const QStringList& arguments, QWidget* parent, const QString& caption,
-                         const QString& text, int limit_ms = Program_Wait_Limit_ms);
+                         const QString& text, int limit_ms = Program_Wait_Limit_ms, const QString& output_file = {});
 
 } // namespace tessera::gui

@@ -12,6 +12,7 @@
 #include "gui/common/Accessibility.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/MessageBox.h"
+#include "core/compiler/BankUsage.h"
 #include "core/compiler/Compiler.h"
 #include "core/lang/StringTable.h"
 
@@ -25,6 +26,21 @@ constexpr int Text_Updater_Ended = 1640;
 constexpr int Text_Updater_Left_Running = 1641;
 constexpr int Text_Updater_Not_Started = 1642;
 constexpr int Text_Bank_Sizes = 1643;
+constexpr int Msg_Update_File_Missing = 1644;
+constexpr int Msg_Update_File_Unreadable = 1645;
+// How the update ended, said as success or failure, with what the updater last wrote.
+constexpr int Text_Update_Done = 1652;
+constexpr int Text_Update_Failed = 1653;
+constexpr int Text_Update_Crashed = 1654;
+constexpr int Text_Updater_Output = 1655;
+// Btn_Cancel after an update: nothing is left to cancel.
+constexpr int Text_Close = 1656;
+constexpr int Hint_Close = 1657;
+
+// Beside the command file: what the updater wrote, kept for the user after the window is closed.
+std::filesystem::path updater_output_path(const std::filesystem::path& dir_workspace) {
+    return dir_workspace / "Ethernet_Update.log";
+}
 
 QFrame* make_panel(QWidget* parent, const char* object_name) {
     auto* p = new QFrame(parent);
@@ -186,16 +202,25 @@ void TFBoot::show_status() {
         return QString::fromStdString(format_text(ctx_.table.text(index), args));
     };
     if (bank2_bytes_ > 0) {
-        const size_t percent = (bank2_bytes_ * 100 + Bank2_Buffer_Size - 1) / Bank2_Buffer_Size;
+        // Rounded as the LoRaWAN window and the command line round it.
+        const int percent = BankUsage{bank2_bytes_}.percent();
         L_Bank_Sizes->setText(text(Text_Bank_Sizes, {std::to_string(bank1_bytes_), std::to_string(bank2_bytes_),
                                                      std::to_string(bank2_bytes_), std::to_string(percent)}));
     }
     L_Bank_Sizes->setVisible(bank2_bytes_ > 0);
     if (updater_ran_) {
         switch (last_program_run.outcome) {
-        case ProgramRun::Outcome::Ended:
-            L_Update_Result->setText(text(Text_Updater_Ended, {std::to_string(last_program_run.exit_code)}));
+        case ProgramRun::Outcome::Ended: {
+            const int status = last_program_run.exit_code;
+            QString said = status == 0    ? ctx_.text(Text_Update_Done)
+                           : status == -1 ? ctx_.text(Text_Update_Crashed)
+                                          : text(Text_Update_Failed, {std::to_string(status)});
+            if (status != 0 && !last_program_run.last_output.isEmpty())
+                said += QLatin1Char('\n') + ctx_.text(Text_Updater_Output) + QLatin1Char('\n') +
+                        last_program_run.last_output.join(QLatin1Char('\n'));
+            L_Update_Result->setText(said);
             break;
+        }
         case ProgramRun::Outcome::Abandoned:
             L_Update_Result->setText(text(Text_Updater_Left_Running, {std::to_string(program_wait_limit_ms / 1000)}));
             break;
@@ -206,6 +231,8 @@ void TFBoot::show_status() {
         }
     }
     L_Update_Result->setVisible(updater_ran_);
+    Btn_Cancel->setText(ctx_.text(updater_ran_ ? Text_Close : 1619));
+    Btn_Cancel->setToolTip(ctx_.text(updater_ran_ ? Hint_Close : 1634));
     for (QLabel* l : {L_Bank_Sizes, L_Update_Result})
         l->setAccessibleName(l->text());
     P_Status->setVisible(bank2_bytes_ > 0 || updater_ran_);
@@ -288,7 +315,7 @@ bool TFBoot::Send_Ping() {
     }
 }
 
-void TFBoot::Compile_XML_Parameter_New_Boot() {
+UpdateCommand TFBoot::command() const {
     const AppValues& app = ctx_.app;
     UpdateCommand command;
     command.ip_fields = ip_fields();
@@ -296,7 +323,11 @@ void TFBoot::Compile_XML_Parameter_New_Boot() {
     command.read_back = CB_Update_Option_Read_Back->isChecked();
     command.dir_master = app.Dir_Master;
     command.dir_project = app.Dir_Project;
-    tessera::Compile_XML_Parameter_New_Boot(command, app.Dir_Workspace);
+    return command;
+}
+
+void TFBoot::Compile_XML_Parameter_New_Boot() {
+    tessera::Compile_XML_Parameter_New_Boot(command(), ctx_.app.Dir_Workspace);
 }
 
 void TFBoot::set_checking(bool checking) {
@@ -313,6 +344,12 @@ void TFBoot::set_checking(bool checking) {
 void TFBoot::Btn_UpdateClick() {
     if (Form_Type != 1 || checking_)
         return;
+    // The updater is told to send every file of the chosen operations: each must be there to be read.
+    if (const std::optional<UpdateFileProblem> problem = first_update_file_problem(command())) {
+        MessageBox::error(this, ctx_.format(problem->missing ? Msg_Update_File_Missing : Msg_Update_File_Unreadable,
+                                            {problem->file.string()}));
+        return;
+    }
     // The window paints while the check waits for replies, but takes no second click and no close meanwhile.
     set_checking(true);
     const bool reachable = Send_Ping();
@@ -324,7 +361,8 @@ void TFBoot::Btn_UpdateClick() {
         app.Update_Read_Back = CB_Update_Option_Read_Back->isChecked();
         Compile_XML_Parameter_New_Boot();
         last_program_run = Start_Program(to_qstring(updater_path(app.Dir_Workspace)), {}, this, windowTitle(),
-                                         ctx_.text(Text_Update_Running), program_wait_limit_ms);
+                                         ctx_.text(Text_Update_Running), program_wait_limit_ms,
+                                         to_qstring(updater_output_path(app.Dir_Workspace)));
         updater_ran_ = true;
         show_status();
     } else if (echo_unavailable_) {

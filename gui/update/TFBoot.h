@@ -15,6 +15,7 @@
 
 #include "gui/common/WindowParts.h"
 #include "core/update/Ping.h"
+#include "core/update/UpdateCommandFile.h"
 #include "gui/update/StartProgram.h"
 
 namespace tessera::gui {
@@ -87,6 +88,8 @@ protected:
 private:
     void FormShow();
     std::array<std::string, 4> ip_fields() const;
+    // The fields and choices now shown, as the command file takes them.
+    UpdateCommand command() const;
     void set_checking(bool checking);
     void show_status();
 

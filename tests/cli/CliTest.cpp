@@ -78,3 +78,61 @@ TEST(Cli, ArgumentsAreReadAlikeByEveryCommand) {
     fs::current_path(cwd);
     fs::remove_all(dir);
 }
+
+// "COMMAND --help" is a question, not a fault: the command's usage on standard output, and nothing done.
+TEST(Cli, CommandHelpPrintsItsUsage) {
+    for (const char* command : {"new", "validate", "resave", "compile", "inspect", "diff", "export", "import", "map",
+                                "simulate", "language"}) {
+        SCOPED_TRACE(command);
+        for (const Args& args : {Args{command, "--help"}, Args{command, "x", "-h"}}) {
+            const Result r = run(args);
+            EXPECT_EQ(r.status, Exit_OK) << r.err;
+            EXPECT_EQ(r.out.rfind(std::string("Usage: tessera-cli ") + command, 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    // After "--" it is an operand like any other.
+    EXPECT_EQ(run({"validate", "--", "--help"}).status, Exit_Failure);
+}
+
+// Where a command takes a project folder, the name of a configuration of the workspace does as well; a folder
+// of that name in the current folder is what the user pointed at.
+TEST(Cli, ConfigurationNamesStandForTheirFolders) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tessera_cli_names_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path ws = dir / "ws";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(ws);
+    fs::create_directories(elsewhere / "Plant B");
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(elsewhere);
+    ASSERT_EQ(run({"new", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+    ASSERT_EQ(run({"new", "Plant B", "--workspace", ws.string()}).status, Exit_OK);
+
+    const Result validated = run({"validate", "Plant A", "--workspace", ws.string()});
+    EXPECT_EQ(validated.status, Exit_OK) << validated.err;
+    EXPECT_EQ(validated.out, "Plant A: no errors, 0 warnings\n");
+    const Result compiled = run({"compile", "--workspace", ws.string(), "Plant A"});
+    EXPECT_EQ(compiled.status, Exit_OK) << compiled.err;
+    EXPECT_TRUE(fs::exists(ws / "PROJECTS" / "Plant A" / "bin" / "bank2.bin"));
+    EXPECT_EQ(run({"resave", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+    EXPECT_TRUE(fs::exists(ws / "PROJECTS" / "Plant A" / "ParGen.xml"));
+    EXPECT_EQ(run({"export", "s7-read", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+    EXPECT_EQ(run({"diff", "Plant A", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+    EXPECT_EQ(run({"map", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+
+    // The folder here wins over the configuration; a missing name names both places.
+    EXPECT_EQ(run({"resave", "Plant B", "--workspace", ws.string()}).status, Exit_OK);
+    EXPECT_TRUE(fs::exists(elsewhere / "Plant B" / "ParGen.xml"));
+    EXPECT_FALSE(fs::exists(ws / "PROJECTS" / "Plant B" / "ParGen.xml"));
+    const Result missing = run({"validate", "Plant C", "--workspace", ws.string()});
+    EXPECT_EQ(missing.status, Exit_Failure);
+    EXPECT_NE(missing.err.find("Plant C not found"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find((ws / "PROJECTS").string()), std::string::npos) << missing.err;
+    // A path is never looked up as a name.
+    EXPECT_EQ(run({"validate", "./Plant A", "--workspace", ws.string()}).status, Exit_Failure);
+
+    fs::current_path(cwd);
+    fs::remove_all(dir);
+}

@@ -134,8 +134,9 @@ TEST_F(CsvCommands, EveryTableOfAFullProjectGoesThroughCsvUnchanged) {
         SCOPED_TRACE(name);
         EXPECT_EQ(read_file_bytes(empty / name), read_file_bytes(full / name));
     }
-    // Without --out the table goes to the standard output.
-    EXPECT_EQ(run({"export", "uplink", full.string(), "--delimiter", ","}).out, read_file_bytes(ws / "uplink.csv"));
+    // Without --out the table goes to the standard output, without the file's byte-order mark.
+    EXPECT_EQ("\xEF\xBB\xBF" + run({"export", "uplink", full.string(), "--delimiter", ","}).out,
+              read_file_bytes(ws / "uplink.csv"));
 }
 
 TEST_F(CsvCommands, RefusedRowsAreListedAndNothingIsWrittenUnlessAsked) {
@@ -185,4 +186,52 @@ TEST_F(CsvCommands, FilesRefusedAsAWholeAndBadUsage) {
     EXPECT_EQ(run({"export", "tags", project.string()}).status, Exit_Usage);
     EXPECT_EQ(run({"export", "devices", project.string(), "--delimiter", "|"}).status, Exit_Usage);
     EXPECT_EQ(run({"import", "devices", project.string()}).status, Exit_Usage);
+}
+
+TEST_F(CsvCommands, NetworkServerExportGetsItsAddressesAndSaysSo) {
+    const fs::path project = new_project("P");
+    const fs::path gateway = project / "LoRaWAN_Gateway.xml";
+    const std::string file = (Data / "network_server_otaa.csv").string();
+    const Result imported =
+        run({"import", "devices", project.string(), file, "--accept-valid", "--address-from", "0x1f"});
+    ASSERT_EQ(imported.status, Exit_OK) << imported.err;
+    EXPECT_EQ(imported.err, file + ":6: Error Device 5!! No value in column dev_addr\n");
+    const std::string gets = " gets the device address ";
+    EXPECT_EQ(imported.out, file + ":2: Device 1 (Device EUI 70b3d57ed0001a01)" + gets + "0000001F (assigned)\n" +
+                                file + ":3: Device 2 (Device EUI 70b3d57ed0001a02)" + gets + "00000020 (assigned)\n" +
+                                file + ":5: Device 4 (Device EUI 70b3d57ed0001a04)" + gets + "00000021 (assigned)\n" +
+                                "4 rows imported into " + gateway.string() + "\n");
+    LoRaWANDeviceList list;
+    load_lorawan_gateway(gateway, true, list);
+    EXPECT_EQ(list[0].FDevAdd, "0000001F");
+    EXPECT_EQ(list[1].FClassLoRa, "C") << "supports_class_c";
+    EXPECT_EQ(list[2].FDevAdd, "00000002");
+
+    // A replace whose every row is refused keeps the table, also when the valid rows were asked for.
+    const fs::path refused = ws / "refused.csv";
+    write_file_atomically(refused, "dev_eui;activation\n0004A30B001C0001;XYZ\n");
+    const std::string before = read_file_bytes(gateway);
+    const Result replaced =
+        run({"import", "devices", project.string(), refused.string(), "--replace", "--accept-valid"});
+    EXPECT_EQ(replaced.status, Exit_Failure);
+    EXPECT_EQ(replaced.err, refused.string() + ":2: Column activation: \"XYZ\" is not one of the column's entries\n" +
+                                refused.string() + ": No row to import: the table is left as it is\n");
+    EXPECT_EQ(read_file_bytes(gateway), before);
+
+    // What the reader noticed goes to the error stream, line by line, and refuses nothing.
+    const std::string long_rows = (Data / "overlong_row.csv").string();
+    const Result noted = run({"import", "devices", new_project("Q").string(), long_rows});
+    EXPECT_EQ(noted.status, Exit_OK);
+    EXPECT_EQ(noted.err,
+              long_rows + ":2: The row has 7 fields, the header 6: the fields after the last column are not read\n");
+}
+
+TEST_F(CsvCommands, AddressFromTakesADeviceAddressForDevicesOnly) {
+    const fs::path project = new_project("P");
+    const std::string file = (Data / "network_server_otaa.csv").string();
+    for (const char* bad : {"123456789", "xyz", "0x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({"import", "devices", project.string(), file, "--address-from", bad}).status, Exit_Usage);
+    }
+    EXPECT_EQ(run({"import", "uplink", project.string(), file, "--address-from", "1"}).status, Exit_Usage);
 }

@@ -88,8 +88,10 @@ TEST_F(ProjectFileFaults, UnusableProjectFilesStopEveryCommand) {
         for (const char* command : {"validate", "resave"}) {
             const Result r = run({command, project_.string()});
             EXPECT_EQ(r.status, Exit_Failure) << command;
-            EXPECT_NE(r.out.find(std::string(c.file) + ": File " + file.string()), std::string::npos) << r.out;
-            EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+            // validate reports what it found; resave's refusals are failures, on standard error.
+            const std::string& said = std::string(command) == "resave" ? r.err : r.out;
+            EXPECT_NE(said.find(std::string(c.file) + ": File " + file.string()), std::string::npos) << said;
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
         }
         const Result compiled = run({"compile", project_.string()});
         EXPECT_EQ(compiled.status, Exit_Failure);
@@ -158,10 +160,10 @@ TEST_F(ProjectFileFaults, ReadOnlyFoldersKeepThePreviousFiles) {
 
     const Result resaved = run({"resave", project_.string()});
     EXPECT_EQ(resaved.status, Exit_Failure);
-    EXPECT_NE(resaved.out.find("ParGen.xml: Cannot write file " + (project_ / "ParGen.xml").string() + ": the folder " +
+    EXPECT_NE(resaved.err.find("ParGen.xml: Cannot write file " + (project_ / "ParGen.xml").string() + ": the folder " +
                                project_.string() + " is read-only"),
               std::string::npos)
-        << resaved.out;
+        << resaved.err;
     const Result compiled = run({"compile", project_.string()});
     EXPECT_EQ(compiled.status, Exit_Failure);
     EXPECT_NE(compiled.err.find("bank1.bin: the folder " + (project_ / "bin").string() + " is read-only"),

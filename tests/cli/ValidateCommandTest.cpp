@@ -46,7 +46,7 @@ protected:
 TEST_F(ValidateCommand, ValidateSkipsMissingFilesAndReportsFirstFailure) {
     const Result empty = run("validate");
     EXPECT_EQ(empty.status, Exit_OK);
-    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.out, project_.string() + ": no errors, 0 warnings\n");
     EXPECT_FALSE(fs::exists(par_gen()));
 
     const std::string edited = tessera::read_file_bytes(Data / "ParGen_edited.xml");
@@ -78,7 +78,8 @@ TEST_F(ValidateCommand, ResaveWritesTheCurrentFormatOrNothing) {
     write_par_gen(failing);
     const Result r = run("resave");
     EXPECT_EQ(r.status, Exit_Failure);
-    EXPECT_EQ(r.out, TimeOut_Message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, TimeOut_Message);
     EXPECT_EQ(par_gen_bytes(), failing);
 }
 
@@ -89,8 +90,9 @@ TEST_F(ValidateCommand, MalformedFileFailsNamingItAndStaysUntouched) {
         write_par_gen(broken);
         const Result r = run(command);
         EXPECT_EQ(r.status, Exit_Failure);
-        EXPECT_EQ(r.out.rfind("ParGen.xml: ", 0), 0u) << r.out;
-        EXPECT_NE(r.out.find(par_gen().string()), std::string::npos) << r.out;
+        const std::string& said = std::string(command) == "resave" ? r.err : r.out;
+        EXPECT_EQ(said.rfind("ParGen.xml: ", 0), 0u) << said;
+        EXPECT_NE(said.find(par_gen().string()), std::string::npos) << said;
         EXPECT_EQ(par_gen_bytes(), broken);
     }
 }
@@ -132,9 +134,32 @@ TEST_F(ValidateCommand, WarningsFollowTheErrorsAndFailOnlyWhenStrict) {
     fs::remove(par_gen());
     r = run("validate");
     EXPECT_EQ(r.status, Exit_OK);
-    EXPECT_EQ(r.out, lines);
+    const std::string summary = project_.string() + ": no errors, 2 warnings\n";
+    EXPECT_EQ(r.out, lines + summary);
 
     std::ostringstream out, err;
     EXPECT_EQ(run_cli({"validate", "--strict", project_.string()}, out, err), Exit_Failure);
-    EXPECT_EQ(out.str(), lines);
+    EXPECT_EQ(out.str(), lines + summary);
+}
+
+TEST_F(ValidateCommand, EndNodeWithSeveralDevicesIsAWarningForValidateAndKeptByResave) {
+    write_par_gen("<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
+    const fs::path file = project_ / "LoRaWAN_Gateway.xml";
+    fs::copy_file(fs::path(TESSERA_TEST_DATA_DIR) / "warnings" / "LoRaWAN_Gateway.xml", file);
+    const std::string line = "LoRaWAN_Gateway.xml: warning: The file holds 2 LoRaWAN devices: in End Node mode only "
+                             "the first is used, and OK keeps only the first\n";
+
+    Result r = run("validate");
+    EXPECT_EQ(r.status, Exit_OK) << r.out;
+    EXPECT_EQ(r.out, line);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"validate", "--strict", project_.string()}, out, err), Exit_Failure);
+    EXPECT_EQ(out.str(), line);
+    // Resave cannot ask, so it drops no device.
+    run("resave");
+    const std::string after = tessera::read_file_bytes(file);
+    size_t count = 0;
+    for (size_t at = after.find("<LoRaWAN_Device "); at != std::string::npos; at = after.find("<LoRaWAN_Device ", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << after;
 }

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "gui/common/Browser.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/FileDialog.h"
+#include "gui/common/ToolkitTranslation.h"
 
 namespace tessera::gui::test {
 
@@ -70,6 +72,8 @@ void GuiTest::SetUp() {
 
 void GuiTest::TearDown() {
     main_.reset();
+    // Qt's own texts back to English for the next test, as a new start in English would have them.
+    use_toolkit_language("English");
     ctx_.reset();
     MessageBox::clear();
 }
@@ -103,8 +107,17 @@ extern "C" const char* __asan_default_options() {
 
 int main(int argc, char** argv) {
     // Listing the tests for CTest runs without the test environment; never open a real window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The smallest screen the windows are made for, a 1366 x 768 laptop less its panels: 1280 x 720.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        static QTemporaryDir config_dir;
+        const QString config = config_dir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1280, "height": 720,
+                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    }
     // The offscreen platform warns about fixed-size windows on every show; nothing to act on.
     static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {

@@ -283,19 +283,21 @@ TEST_F(RuleTableViewTest, EnterJumpsOnlyWithTheOption) {
 
 TEST_F(RuleTableViewTest, HeaderDoubleClickAutoSizesOnlyTheHeaderRow) {
     QHeaderView* header = view->horizontalHeader();
+    // As narrow as the column goes: its title stays whole.
     view->setColumnWidth(5, 30);
+    const int narrow = view->columnWidth(5);
     grid.set_text(6, 5, "a mnemonic far wider than thirty pixels");
     view->rule_model()->grid_rows_changed(6, 6);
     const QPoint on_header(header->sectionViewportPosition(5) + 10, header->height() / 2);
 
     ctx.app.Double_Click_Auto_Size = false;
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_header);
-    EXPECT_EQ(view->columnWidth(5), 30);
+    EXPECT_EQ(view->columnWidth(5), narrow);
 
     ctx.app.Double_Click_Auto_Size = true;
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre(1, 5));
     view->commit_open_editor();
-    EXPECT_EQ(view->columnWidth(5), 30);
+    EXPECT_EQ(view->columnWidth(5), narrow);
 
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_header);
     EXPECT_GT(view->columnWidth(5), view->fontMetrics().horizontalAdvance("a mnemonic far wider than thirty"));
@@ -396,28 +398,105 @@ TEST_F(RuleTableKeyboardTest, TypingRightAfterAClickLosesNoCharacter) {
     EXPECT_EQ(view->currentIndex(), cell(5, 0));
 }
 
-TEST_F(RuleTableKeyboardTest, TabLeavesTheTableArrowsMoveInside) {
+TEST_F(RuleTableKeyboardTest, TabMovesLikeASpreadsheetCtrlTabLeaves) {
     view->set_current_cell(3, 2);
     key(Qt::Key_Right);
     EXPECT_EQ(view->currentIndex(), cell(3, 3));
     key(Qt::Key_Down);
     EXPECT_EQ(view->currentIndex(), cell(4, 3));
 
-    key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), after);
-    view->setFocus();
-    key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), before);
+    // Tab through the row, on to the next row's first cell (never the numbering column), and back.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row, col;
+    } moves[] = {
+        {Qt::Key_Tab, {}, 4, 4},
+        {Qt::Key_Tab, {}, 4, 5},
+        {Qt::Key_Tab, {}, 5, 1},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 4, 5},
+        {Qt::Key_Tab, Qt::ShiftModifier, 4, 4},
+    };
+    for (const auto& m : moves) {
+        key(m.key, m.modifiers);
+        EXPECT_EQ(view->currentIndex(), cell(m.row, m.col)) << m.row << "," << m.col;
+        EXPECT_EQ(QApplication::focusWidget(), view.get());
+    }
 
-    // From an open editor Tab takes the text over and leaves too.
-    view->setFocus();
+    // From an open editor Tab takes the text over and moves on, without editing the next cell.
     view->set_current_cell(1, 5);
     type("rule");
     ASSERT_TRUE(view->editing());
     key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), after);
     EXPECT_FALSE(view->editing());
     EXPECT_EQ(grid.text(1, 5), "rule");
+    EXPECT_EQ(view->currentIndex(), cell(2, 1));
+
+    // Past the last cell, and before the first, Tab leaves the table.
+    view->set_current_cell(Rows, 5);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    view->setFocus();
+    view->set_current_cell(1, 1);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab leave from any cell, also from an open editor, which hands its text over.
+    view->setFocus();
+    view->set_current_cell(3, 2);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    view->setFocus();
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    view->setFocus();
+    view->set_current_cell(2, 5);
+    type("ctrl");
+    ASSERT_TRUE(view->editing());
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_FALSE(view->editing());
+    EXPECT_EQ(grid.text(2, 5), "ctrl");
+}
+
+TEST_F(RuleTableKeyboardTest, DeleteClearsTheSelectedCellsBackspaceStartsEmpty) {
+    for (int row : {1, 2}) {
+        grid.set_text(row, 1, "Y");
+        grid.set_text(row, 2, "192.168.0.1");
+        grid.set_text(row, 3, "S7300");
+        grid.set_text(row, 4, "Y");
+        grid.set_text(row, 5, "rule");
+    }
+    view->rule_model()->grid_rows_changed(1, 2);
+    const std::vector<RuleGrid::RowCells> before_delete{grid.row_cells(1), grid.row_cells(2)};
+    const int steps = view->undo_stack()->count();
+    view->selectionModel()->select(QItemSelection(cell(1, 0), cell(2, 5)), QItemSelectionModel::ClearAndSelect);
+    key(Qt::Key_Delete);
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid.text(row, 0), std::to_string(row)) << "the numbering stays";
+        EXPECT_EQ(grid.text(row, 1), "N");
+        EXPECT_EQ(grid.text(row, 2), "");
+        EXPECT_EQ(grid.text(row, 3), "S7300") << "a list without an empty entry keeps its entry";
+        EXPECT_EQ(grid.text(row, 4), "N");
+        EXPECT_EQ(grid.text(row, 5), "");
+    }
+    ASSERT_EQ(view->undo_stack()->count(), steps + 1);
+    view->undo_stack()->undo();
+    EXPECT_EQ(grid.row_cells(1), before_delete[0]);
+    EXPECT_EQ(grid.row_cells(2), before_delete[1]);
+
+    // Backspace opens the editor with nothing in it; what is typed then replaces the old text.
+    view->setFocus();
+    view->set_current_cell(1, 5);
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(view->editing());
+    auto* editor = qobject_cast<QLineEdit*>(view->delegate()->open_editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "");
+    type("new");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid.text(1, 5), "new");
 }
 
 TEST_F(RuleTableKeyboardTest, DropDownsOpenOnFirstClickF4AndAltDownAndTakeTypeAhead) {

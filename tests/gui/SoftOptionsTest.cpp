@@ -68,6 +68,26 @@ TEST_F(SoftOptionsTest, LanguagePagesForSixAndSevenFiles) {
     EXPECT_EQ(o.L_Sel_Lang->text(), "Selected Language : English");
 }
 
+// The keyboard reaches the languages: Tab stops at each name, Space or Enter picks it as a click does.
+TEST_F(SoftOptionsTest, LanguagesArePickedByKeyboard) {
+    add_languages({"Alpha", "Beta"});
+    TFSoftOptions& o = show_options();
+    o.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.L_L[0]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), o.L_L[1]);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        MessageBox::clear();
+        MessageBox::queue_answer(false);
+        QTest::keyClick(o.L_L[1], key);
+        ASSERT_EQ(shown_texts().size(), 1u);
+        EXPECT_EQ(shown_texts()[0], "Do you want to change the Language from English to Beta?");
+        EXPECT_TRUE(o.isVisible()) << "Enter on a language is no OK";
+    }
+    EXPECT_EQ(o.Language_In_Use, "English");
+}
+
 TEST_F(SoftOptionsTest, FlagPictureOwnThenDefaultThenNone) {
     add_languages({"Alpha", "Beta"});
     QImage red(8, 8, QImage::Format_RGB32);
@@ -121,7 +141,7 @@ TEST_F(SoftOptionsTest, InstalledProgramOffersShippedLanguagesBesideTheWorkspace
     EXPECT_FALSE(fs::exists(ws() / "LANGUAGE" / "Italiano.lng")) << "nothing copied into the workspace";
 }
 
-TEST_F(SoftOptionsTest, LanguageSwitchReachesEveryWindowAndCancelKeepsRememberedOne) {
+TEST_F(SoftOptionsTest, LanguageSwitchReachesEveryWindowAndCancelSwitchesBack) {
     write_text(ws() / "LANGUAGE" / "English.lng", "STR0 = Begin\n");
     write_text(ws() / "LANGUAGE" / "Pirate.lng",
                "\xef\xbb\xbfSTR15 = New Ship\nSTR9 = No Ship \xc2\xb6\nSTR100 = Build a Ship\nSTR200 = Board a Ship\n"
@@ -141,33 +161,41 @@ TEST_F(SoftOptionsTest, LanguageSwitchReachesEveryWindowAndCancelKeepsRemembered
     EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Question);
     EXPECT_EQ(main_->Btn_New->text(), "New Configuration");
 
-    // Yes twice over (via the picture, then the name): every window re-labelled, nothing duplicated; Cancel.
+    // Yes twice over (via the picture, then the name): every window re-labelled, nothing duplicated.
     MessageBox::clear();
-    QString selected;
+    std::vector<QString> while_open;
+    const auto labels = [&] {
+        return std::vector<QString>{main_->Btn_New->text(),
+                                    main_->Btn_Open->text(),
+                                    main_->L_Name_Conf->text(),
+                                    main_->FNew_Project->windowTitle(),
+                                    main_->FOpenConf->windowTitle(),
+                                    o.windowTitle(),
+                                    main_->FParGen->windowTitle(),
+                                    main_->FBoot->windowTitle(),
+                                    main_->FS7_Protocol_Set_Access->windowTitle(),
+                                    main_->FLoRaWAN_Gateway->windowTitle(),
+                                    main_->FAbout->Label1->text()};
+    };
+    const std::vector<QString> english = labels();
     when_modal([&] {
         MessageBox::queue_answer(true);
         emit o.I_L[1]->clicked();
         MessageBox::queue_answer(true);
         emit o.L_L[1]->clicked();
-        selected = o.L_Sel_Lang->text();
+        while_open = labels();
+        while_open.insert(while_open.begin(), o.L_Sel_Lang->text());
         o.Btn_Cancel->click();
     });
     main_->Btn_Opz->click();
     EXPECT_EQ(shown_texts().back(), "Do you want to change the Language from Pirate to Pirate?");
-    EXPECT_EQ(selected, "Tongue : Pirate");
-    EXPECT_EQ(main_->Btn_New->text(), "New Ship");
-    EXPECT_EQ(main_->Btn_Open->text(), "Open Configuration");
-    EXPECT_EQ(main_->L_Name_Conf->text(), "No Ship ");
-    EXPECT_EQ(main_->FNew_Project->windowTitle(), "Build a Ship");
-    EXPECT_EQ(main_->FOpenConf->windowTitle(), "Board a Ship");
-    EXPECT_EQ(o.windowTitle(), "Ship Options");
-    EXPECT_EQ(main_->FParGen->windowTitle(), "Rigging");
-    EXPECT_EQ(main_->FBoot->windowTitle(), "Refit");
-    EXPECT_EQ(main_->FS7_Protocol_Set_Access->windowTitle(), "Cannons");
-    EXPECT_EQ(main_->FLoRaWAN_Gateway->windowTitle(), "Parrots");
-    EXPECT_EQ(main_->FAbout->Label1->text(), "Software Tessera ");
-    EXPECT_EQ(ctx_->app.Language, "English");
+    EXPECT_EQ(while_open, (std::vector<QString>{"Tongue : Pirate", "New Ship", "Open Configuration", "No Ship ",
+                                                "Build a Ship", "Board a Ship", "Ship Options", "Rigging", "Refit",
+                                                "Cannons", "Parrots", "Software Tessera "}));
 
+    // Cancel: the language shown is again the one remembered, now and at the next start.
+    EXPECT_EQ(labels(), english);
+    EXPECT_EQ(ctx_->app.Language, "English");
     close_main();
     AppValues saved;
     read_settings(saved, settings_file());

@@ -48,9 +48,16 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         fs::create_directories(ws() / "PROJECTS" / "P1" / "bin");
+        // What the updater sends: the firmware from outside, the banks of step 5.
+        fs::create_directories(ws() / "MASTER");
+        for (const fs::path& file : {firmware(), ws() / "PROJECTS" / "P1" / "bin" / "bank1.bin",
+                                    ws() / "PROJECTS" / "P1" / "bin" / "bank2.bin"})
+            write_text(file, "image");
         write_text(settings_file(), "<Conf_Settings><lastproj><projectname>P1</projectname></lastproj>"
                                     "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd></Conf_Settings>");
     }
+
+    fs::path firmware() const { return ws() / "MASTER" / "Img2231.sim"; }
 
     // The update window of a started program, answering echo requests from `echo` on a simulated clock.
     TFBoot& boot() {
@@ -293,6 +300,52 @@ TEST_F(TFBootTest, OperationsAndReadBackReachTheCommandFileAndAreKeptForTheRun) 
     }
 }
 
+TEST_F(TFBootTest, AFileTheOperationsNeedIsNamedAndNothingStarts) {
+    install_updater();
+    fs::remove(firmware());
+    TFBoot& b = boot();
+    const fs::path bank2 = ws() / "PROJECTS" / "P1" / "bin" / "bank2.bin";
+    const struct {
+        const char* name;
+        int option;
+        std::function<void()> arrange;
+        std::string says; // empty: the update runs
+    } cases[] = {
+        {"firmware and configuration", 0, [] {},
+         "The file " + firmware().string() + " needed for this update does not exist: nothing was started."},
+        {"firmware", 1, [] {},
+         "The file " + firmware().string() + " needed for this update does not exist: nothing was started."},
+        {"configuration", 2, [] {}, ""},
+        {"configuration, bank 2 a folder",
+         2, [&] { fs::remove(bank2), fs::create_directory(bank2); },
+         "The file " + bank2.string() + " needed for this update cannot be read: nothing was started."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        MessageBox::clear();
+        fs::remove(ws() / "Ethernet_Update.xml");
+        echo->hosts.clear();
+        echo->replies = {24, 24};
+        b.show();
+        b.CB_Update_Options->setCurrentIndex(c.option);
+        QTest::mouseClick(b.Btn_Update, Qt::LeftButton);
+        if (c.says.empty()) {
+            EXPECT_TRUE(MessageBox::shown().empty());
+            EXPECT_TRUE(fs::exists(ws() / "updater_args.txt"));
+            fs::remove(ws() / "updater_args.txt");
+        } else {
+            ASSERT_EQ(MessageBox::shown().size(), 1u);
+            EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+            EXPECT_EQ(MessageBox::shown()[0].text.toStdString(), c.says);
+            EXPECT_TRUE(echo->hosts.empty()) << "no echo request";
+            EXPECT_FALSE(fs::exists(ws() / "Ethernet_Update.xml"));
+            EXPECT_FALSE(fs::exists(ws() / "updater_args.txt"));
+        }
+        b.hide();
+    }
+}
+
 TEST_F(TFBootTest, TakesNoClickOrCloseWhileChecking) {
     install_updater();
     TFBoot& b = boot();
@@ -341,7 +394,15 @@ TEST_F(TFBootTest, AfterTheUpdaterTheWindowSaysHowItEnded) {
         const char* script; // nullptr: no updater at all
         std::string says;
     } cases[] = {
-        {"finished", "#!/bin/sh\nexit 3\n", "The updater has finished with exit status 3"},
+        {"updated", "#!/bin/sh\necho sent bank2.bin\nexit 0\n", "The converter was updated"},
+        // A failure says so, with the last lines the updater wrote on either stream.
+        {"failed",
+         "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\necho no answer from the boot loader >&2\nexit "
+         "3\n",
+         "The update failed (exit status 3)\nThe updater's last output:\nline 4\nline 5\nline 6\nline 7\nline 8\n"
+         "no answer from the boot loader"},
+        {"failed silently", "#!/bin/sh\nexit 1\n", "The update failed (exit status 1)"},
+        {"crashed", "#!/bin/sh\nkill -9 $$\n", "The update failed: the updater ended abnormally"},
         {"still running", "#!/bin/sh\nsleep 3\n",
          "The updater was still running when the wait limit of 1 seconds was reached: it was left running"},
         {"missing", nullptr, "The updater could not be started: " + (ws() / "Ethernet_Update").string()},
@@ -366,7 +427,14 @@ TEST_F(TFBootTest, AfterTheUpdaterTheWindowSaysHowItEnded) {
         EXPECT_TRUE(MessageBox::shown().empty());
         EXPECT_TRUE(b.L_Update_Result->isVisibleTo(&b));
         EXPECT_EQ(b.L_Update_Result->text().toStdString(), c.says);
+        // Nothing is left to cancel.
+        EXPECT_EQ(b.Btn_Cancel->text(), "Close");
     }
+    EXPECT_TRUE(fs::exists(ws() / "Ethernet_Update.log"));
+    // The next step 5 starts over.
+    b.Show_Bank_Sizes(2048, 131072);
+    EXPECT_EQ(b.Btn_Cancel->text(), "Cancel");
+    EXPECT_FALSE(b.L_Update_Result->isVisibleTo(&b));
     b.hide();
 }
 

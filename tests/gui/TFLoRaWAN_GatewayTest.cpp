@@ -253,6 +253,8 @@ TEST_F(TFLoRaWAN_GatewayTest, LeavingARuleTableTakesItsRowsUpToTheEndRowIntoTheS
     window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Uplink_Rules_List);
     for (const auto& c : uplink_cells)
         type(uplink(), c.row, c.col, c.value);
+    // Leaving the table asks before the rows after the end row go; here they go.
+    MessageBox::queue_answer(true);
     // Downlink: a row without a Port ends the list, whatever it holds.
     window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(window->TS_LoRaWAN_Downlink_Rules_List);
     type(downlink(), 1, down_col::Port, "5");
@@ -264,7 +266,13 @@ TEST_F(TFLoRaWAN_GatewayTest, LeavingARuleTableTakesItsRowsUpToTheEndRowIntoTheS
     auto* editor = qobject_cast<QLineEdit*>(downlink()->delegate()->open_editor());
     ASSERT_NE(editor, nullptr);
     editor->setText("typed last");
+    MessageBox::queue_answer(true);
     click(devices(), 1, dev_col::DeviceName);
+    EXPECT_EQ(shown(), (std::vector<QString>{
+                           "Device 2, UpLink rule 4 holds data that will not be saved: the rules end at rule 3, which "
+                           "has neither Port nor Start Test.",
+                           "Device 2, DownLink rule 2 holds data that will not be saved: the rules end at rule 2, "
+                           "which has no Port."}));
 
     const TDeviceLoRa& b = window->DeviceList()[1];
     ASSERT_EQ(b.UpLinkRules.size(), 2u);
@@ -280,6 +288,7 @@ TEST_F(TFLoRaWAN_GatewayTest, LeavingARuleTableTakesItsRowsUpToTheEndRowIntoTheS
     EXPECT_EQ(text(uplink(), 4, up_col::Port), "");
     EXPECT_EQ(text(downlink(), 3, down_col::Port), "");
 
+    MessageBox::clear();
     press(window->Btn_OK);
     ASSERT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
@@ -570,9 +579,13 @@ TEST_F(TFLoRaWAN_GatewayTest, KeyMenuOnAKeyCellUsesTheSystemSource) {
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        ASSERT_GE(menu->actions().size(), 1);
+        ASSERT_GE(menu->actions().size(), 2);
         EXPECT_EQ(menu->actions()[0]->text(), "Generate Random Keys");
         EXPECT_TRUE(menu->actions()[0]->isEnabled());
+        const QAction* assign = menu->findChild<QAction*>("MI_Assign_Addresses");
+        ASSERT_NE(assign, nullptr);
+        EXPECT_EQ(assign->text(), "Assign Device Addresses");
+        EXPECT_FALSE(assign->isEnabled()) << "the device has its address";
         menu->actions()[0]->trigger();
         menu->close();
     });
@@ -875,15 +888,18 @@ TEST_F(TFLoRaWAN_GatewayTest, BlockOfCellsPastesFromTheClipboardAndCopiesBackOut
     EXPECT_EQ(window->DeviceList()[0].FDeviceName, "A");
 }
 
-TEST_F(TFLoRaWAN_GatewayTest, TabLeavesTheDeviceTable) {
+TEST_F(TFLoRaWAN_GatewayTest, TabMovesInTheDeviceTableCtrlTabLeavesIt) {
     save(three_devices());
     open();
     click(devices(), 2, dev_col::DeviceName);
     press_key(Qt::Key_Tab);
+    EXPECT_TRUE(devices()->hasFocus());
+    EXPECT_EQ(devices()->currentIndex(), devices()->model()->index(1, dev_col::ActMethod));
+    press_key(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(devices()->has_focus_within());
     press_key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(devices()->hasFocus());
-    press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+    press_key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(devices()->has_focus_within());
 }
 
@@ -987,7 +1003,7 @@ TEST_F(TFLoRaWAN_GatewayTest, LeavingAfterAChangeAsksFirstWhicheverWayTheUserLea
 }
 
 TEST_F(TFLoRaWAN_GatewayTest, AnEditPutBackIsNoChangeButRulesAfterAGapAreOne) {
-    // Device B's uplink rules have a gap: taking its table in keeps only the rule before it.
+    // Device B's uplink rules have a gap: its table goes into the list whole, so leaving unchanged asks nothing.
     LoRaWANDeviceList list = three_devices();
     list[1].UpLinkRules.push_back(rule("", ""));
     list[1].UpLinkRules.push_back(rule("12", "after the gap"));
@@ -1004,14 +1020,13 @@ TEST_F(TFLoRaWAN_GatewayTest, AnEditPutBackIsNoChangeButRulesAfterAGapAreOne) {
     open();
     click(devices(), 2, dev_col::DeviceName);
     click(uplink(), 1, up_col::Port);
-    MessageBox::queue_answer(true);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(shown(), std::vector<QString>{"Do you want to exit without saving changes?"});
+    EXPECT_TRUE(MessageBox::shown().empty());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(read_text(file()), before);
 }
 
-TEST_F(TFLoRaWAN_GatewayTest, OkAsksBeforeDroppingRowsAfterTheRowWhereSavingStops) {
+TEST_F(TFLoRaWAN_GatewayTest, OkAsksBeforeDroppingRowsFromTheRowWhereSavingStops) {
     save(three_devices());
     const std::string before = read_text(file());
     open();
@@ -1020,22 +1035,101 @@ TEST_F(TFLoRaWAN_GatewayTest, OkAsksBeforeDroppingRowsAfterTheRowWhereSavingStop
     type(uplink(), 3, up_col::StartTest, "4");
     MessageBox::queue_answer(false);
     press(window->Btn_OK);
-    EXPECT_EQ(shown(), std::vector<QString>{"Device 3 follows a device without Device EUI: it and the devices after "
-                                            "it will not be saved. Save anyway?"});
+    EXPECT_EQ(shown(), std::vector<QString>{"Device 2 holds data that will not be saved: the devices end at device 2, "
+                                            "which has no Device EUI."});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(read_text(file()), before);
+    EXPECT_EQ(devices()->currentIndex().row() + 1, 2);
+    EXPECT_TRUE(devices()->has_focus_within());
 
     MessageBox::clear();
     MessageBox::queue_answer(true);
     MessageBox::queue_answer(true);
     press(window->Btn_OK);
     ASSERT_EQ(MessageBox::shown().size(), 2u);
-    EXPECT_EQ(MessageBox::shown()[1].text, "UpLink rule 3 follows a rule without Port and Start Test: it and the "
-                                           "rules after it will not be saved. Save anyway?");
+    EXPECT_EQ(MessageBox::shown()[1].text, "Device 1, UpLink rule 3 holds data that will not be saved: the rules end "
+                                           "at rule 2, which has neither Port nor Start Test.");
     EXPECT_FALSE(window->isVisible());
     LoRaWANDeviceList saved;
     EXPECT_EQ(load_lorawan_gateway(file(), true, saved).devices_read, 1);
     EXPECT_EQ(saved[0].UpLinkRules.size(), 1u);
+}
+
+// A rule typed only in part (no Port, no Start Test) is never dropped silently: leaving its table asks, and
+// "Keep editing" brings the user back to it with everything still there.
+TEST_F(TFLoRaWAN_GatewayTest, AHalfTypedRuleIsKeptOrDroppedOnlyByTheUsersAnswer) {
+    const struct {
+        const char* name;
+        bool uplink;
+        int col;
+        std::string question;
+    } cases[] = {
+        {"uplink start byte", true, up_col::StartByte,
+         "Device 1, UpLink rule 1 holds data that will not be saved: the rules end at rule 1, which has neither Port "
+         "nor Start Test."},
+        {"downlink mnemonic", false, down_col::Mnemonic,
+         "Device 1, DownLink rule 1 holds data that will not be saved: the rules end at rule 1, which has no Port."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoRaWANDeviceList list;
+        list[0] = abp_device("0011223344556677", "A");
+        list[1] = abp_device("0011223344556678", "B");
+        save(list);
+        MessageBox::clear();
+        open();
+        RuleTableView* rules = c.uplink ? uplink() : downlink();
+        click(devices(), 1, dev_col::DeviceName);
+        window->PC_LoRaWAN_Device_Rules_List->setCurrentWidget(rules->parentWidget());
+        type(rules, 1, c.col, "5");
+
+        // Another device: the user is asked, keeps editing and is back at the rule, which still holds the text.
+        QTest::mouseClick(devices()->viewport(), Qt::LeftButton, {},
+                          devices()->visualRect(cell(devices(), 2, dev_col::DeviceName)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown(), std::vector<QString>{QString::fromStdString(c.question)});
+        EXPECT_EQ(MessageBox::shown()[0].answers, (QStringList{"Keep editing", "Drop the rows"}));
+        EXPECT_EQ(devices()->currentIndex().row() + 1, 1);
+        EXPECT_TRUE(rules->has_focus_within());
+        EXPECT_EQ(rules->currentIndex().row() + 1, 1);
+        EXPECT_EQ(text(rules, 1, c.col), "5");
+
+        // The rule stays with its device while another one is shown; OK asks again.
+        MessageBox::clear();
+        MessageBox::queue_answer(false);
+        press(window->Btn_OK);
+        EXPECT_EQ(shown(), std::vector<QString>{QString::fromStdString(c.question)});
+        EXPECT_TRUE(window->isVisible());
+
+        // Dropped: gone from the table and the device, and the file is saved without it.
+        MessageBox::clear();
+        MessageBox::queue_answer(true);
+        click(devices(), 2, dev_col::DeviceName);
+        click(devices(), 1, dev_col::DeviceName);
+        EXPECT_EQ(text(rules, 1, c.col), "");
+        EXPECT_TRUE(window->DeviceList()[0].UpLinkRules.empty());
+        EXPECT_TRUE(window->DeviceList()[0].DownLinkRules.empty());
+        press(window->Btn_OK);
+        EXPECT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// Rules the file brings after a gap belong to a device whose table was never shown: OK still asks.
+TEST_F(TFLoRaWAN_GatewayTest, OkAsksAboutRulesOfADeviceNeverShown) {
+    LoRaWANDeviceList list = three_devices();
+    list[1].UpLinkRules.push_back(rule("", ""));
+    list[1].UpLinkRules.push_back(rule("12", "after the gap"));
+    save(list);
+    open();
+    press(window->Btn_OK);
+    EXPECT_EQ(shown(), std::vector<QString>{"Device 2, UpLink rule 2 holds data that will not be saved: the rules end "
+                                            "at rule 2, which has neither Port nor Start Test."});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(devices()->currentIndex().row() + 1, 2);
+    EXPECT_EQ(text(uplink(), 3, up_col::Mnemonic), "after the gap");
+    EXPECT_TRUE(uplink()->has_focus_within());
+    EXPECT_EQ(uplink()->currentIndex().row() + 1, 2);
 }
 
 } // namespace

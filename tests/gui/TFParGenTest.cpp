@@ -249,11 +249,21 @@ TEST_F(TFParGenTest, FileErrorsAreReportedAndTheWindowStaysUsable) {
 }
 
 TEST_F(TFParGenTest, OpensAtTheHeightOfItsContentInEveryBand) {
-    // The last row of the panels, and the sub-band row where it is shown, lie inside the visible area.
+    // The last row of the panels, and the sub-band row where it is shown, lie inside the visible area, or can be
+    // scrolled there when the screen is too low for all of them.
     const auto inside = [this](QWidget* w) {
+        QApplication::processEvents();
+        QScrollBar* bar = window->SB_Panels->verticalScrollBar();
+        const int bottom = w->mapTo(window->SB_Panels->widget(), QPoint(0, w->height())).y();
+        bar->setValue(std::max(bar->value(), bottom - window->SB_Panels->viewport()->height()));
         const QRect area = window->SB_Panels->viewport()->rect();
         const QRect shown(w->mapTo(window->SB_Panels->viewport(), QPoint(0, 0)), w->size());
         return area.contains(shown);
+    };
+    // Either nothing to scroll, or the window as high as the screen leaves it.
+    const auto fits_or_fills = [this] {
+        const int room = window->screen()->availableGeometry().height() - 40;
+        return window->SB_Panels->verticalScrollBar()->maximum() == 0 || window->frameGeometry().height() >= room;
     };
     std::map<std::string, int> heights;
     for (int round = 0; round < 3; ++round) {
@@ -265,7 +275,7 @@ TEST_F(TFParGenTest, OpensAtTheHeightOfItsContentInEveryBand) {
                 heights[band] = window->height();
             EXPECT_EQ(window->height(), heights[band]);
             EXPECT_LE(window->frameGeometry().height(), window->screen()->availableGeometry().height());
-            EXPECT_EQ(window->SB_Panels->verticalScrollBar()->maximum(), 0);
+            EXPECT_TRUE(fits_or_fills());
             EXPECT_TRUE(inside(window->E_S7_Protocol_Reset_TimeOut));
             if (std::string(band) == "US915") {
                 EXPECT_TRUE(inside(window->CB_LoRaWAN_FreqSubBand));
@@ -273,7 +283,7 @@ TEST_F(TFParGenTest, OpensAtTheHeightOfItsContentInEveryBand) {
             window->reject();
         }
     }
-    EXPECT_GT(heights["US915"], heights["EU868"]);
+    EXPECT_GE(heights["US915"], heights["EU868"]);
 
     // Choosing US915 in the open window makes room for its sub-band row.
     test::write_text(file(), "<Par_Gen/>");
@@ -287,7 +297,7 @@ TEST_F(TFParGenTest, OpensAtTheHeightOfItsContentInEveryBand) {
     ctx.table.set(1406, "Starting address of the diagnostic area in the internal data memory");
     window->Set_Lang();
     open();
-    EXPECT_EQ(window->SB_Panels->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(fits_or_fills());
     EXPECT_TRUE(inside(window->L_LoRaWAN_Diag_Pos));
     EXPECT_TRUE(inside(window->E_LoRaWAN_Diag_Pos));
     EXPECT_GE(window->L_LoRaWAN_Diag_Pos->width(), window->L_LoRaWAN_Diag_Pos->sizeHint().width());

@@ -50,6 +50,12 @@ void put_rule(RuleGrid& table, int row, int host, bool write) {
         table.set_text(row, int(c) + 1, cells[c]);
 }
 
+// Nothing typed in the row: the rules end there without anything to lose.
+void empty_row(RuleGrid& table, int row) {
+    for (int c = 1; c <= table.last_column(); ++c)
+        table.set_text(row, c, "");
+}
+
 class TFS7Test : public test::EditingWindowTest<TFS7_Protocol_Set_Access> {
 protected:
     std::filesystem::path file() const { return ctx.app.File_S7_Protocol; }
@@ -119,33 +125,33 @@ TEST_F(TFS7Test, OkRunsTheCheckAndWritesTheFile) {
         {"eleventh rule inactive", [](S7Tables& t) { t.read.set_text(11, 1, "N"); }, ""},
         {"eleventh connection in the write table",
          [](S7Tables& t) {
-             t.read.set_text(11, 2, "");
+             empty_row(t.read, 11);
              put_rule(t.write, 1, 1, true);
              put_rule(t.write, 2, 99, true);
          },
          "Error row 2!! [S7comm Write] Device support 10 connection", true, 2, S7_PLC_Address},
         {"read poll time 0",
          [](S7Tables& t) {
-             t.read.set_text(11, 2, "");
+             empty_row(t.read, 11);
              t.read.set_text(3, 14, "0");
          },
          "Error row 3!! [S7comm Read] Poll Time must be between 1 and 100000000", false, 3, S7_PollTime},
         {"write poll time 0",
          [](S7Tables& t) {
-             t.read.set_text(11, 2, "");
+             empty_row(t.read, 11);
              put_rule(t.write, 1, 1, true);
              t.write.set_text(1, 14, "0");
          },
          ""},
         {"read position 1500",
          [](S7Tables& t) {
-             t.read.set_text(11, 2, "");
+             empty_row(t.read, 11);
              t.read.set_text(2, 15, "1500");
          },
          "Error row 2!! [S7comm Read] Position must be between 0 and 1499", false, 2, 15},
         {"write position 1500",
          [](S7Tables& t) {
-             t.read.set_text(11, 2, "");
+             empty_row(t.read, 11);
              put_rule(t.write, 1, 1, true);
              t.write.set_text(1, 17, "1500");
          },
@@ -280,10 +286,11 @@ TEST_F(TFS7Test, TableOptionsWorkInTheWindow) {
     EXPECT_EQ(write->currentIndex(), write->model()->index(0, 1));
 
     write->setColumnWidth(21, 40);
+    const int narrow = write->columnWidth(21);
     write->rule_model()->setData(write->model()->index(2, 21), "a long description of this rule");
     QTest::mouseDClick(write->viewport(), Qt::LeftButton, {}, write->visualRect(write->model()->index(0, 21)).center());
     write->commit_open_editor();
-    EXPECT_EQ(write->columnWidth(21), 40);
+    EXPECT_EQ(write->columnWidth(21), narrow);
     QHeaderView* header = write->horizontalHeader();
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
                        QPoint(header->sectionViewportPosition(21) + 5, header->height() / 2));
@@ -451,7 +458,7 @@ TEST_F(TFS7Test, LeavingAfterAChangeAsksFirstWhicheverWayTheUserLeaves) {
     }
 }
 
-TEST_F(TFS7Test, OkAsksBeforeDroppingRulesAfterOneWithoutAddress) {
+TEST_F(TFS7Test, OkAsksBeforeDroppingRulesFromOneWithoutAddress) {
     write_file(4, 3);
     const std::string before = test::read_text(file());
     open();
@@ -459,22 +466,93 @@ TEST_F(TFS7Test, OkAsksBeforeDroppingRulesAfterOneWithoutAddress) {
     window->tables().write.set_text(1, S7_PLC_Address, "");
     MessageBox::queue_answer(false);
     press(window->Btn_OK);
-    EXPECT_EQ(shown(), std::vector<QString>{"S7comm Read rule 3 follows a rule without PLC Address: it and the rules "
-                                            "after it will not be saved. Save anyway?"});
+    ASSERT_EQ(shown(), std::vector<QString>{"S7comm Read rule 2 holds data that will not be saved: the rules end at "
+                                            "rule 2, which has no PLC Address."});
+    EXPECT_EQ(MessageBox::shown()[0].answers, (QStringList{"Keep editing", "Drop the rows"}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(test::read_text(file()), before);
+    // Kept editing: at the address that ends the rules.
+    EXPECT_EQ(window->PC_S7_Protocol->currentWidget(), window->TS_S7_Read);
+    EXPECT_EQ(window->ACG_S7_Read->currentIndex().row() + 1, 2);
+    EXPECT_EQ(window->ACG_S7_Read->currentIndex().column(), S7_PLC_Address);
 
     MessageBox::clear();
     MessageBox::queue_answer(true);
     MessageBox::queue_answer(true);
     press(window->Btn_OK);
     ASSERT_EQ(shown().size(), 2u);
-    EXPECT_TRUE(shown()[1].startsWith("S7comm Write rule 2 follows")) << shown()[1].toStdString();
+    EXPECT_TRUE(shown()[1].startsWith("S7comm Write rule 1 holds data")) << shown()[1].toStdString();
     EXPECT_FALSE(window->isVisible());
     S7Tables saved;
     load_s7_protocol(file(), saved);
     EXPECT_EQ(s7_used_rows(saved.read), 1);
     EXPECT_EQ(s7_used_rows(saved.write), 0);
+}
+
+// Number cells take what is typed as a number: a long list of positions is no drop-down whose type-ahead would
+// pick 30 for a typed 3, and no number cell takes a letter.
+TEST_F(TFS7Test, NumberCellsTakeTheTypedNumber) {
+    write_file(1, 0);
+    open();
+    RuleTableView* view = window->ACG_S7_Read;
+    const int position = s7_read_layout().position;
+    const int mnemonic = s7_read_layout().columns() - 1;
+    const auto cell = [&](int col) { return window->tables().read.text(1, col); };
+    const auto type_in = [&](int col, const char* keys, std::initializer_list<Qt::Key> after = {}) {
+        view->setFocus(Qt::OtherFocusReason);
+        view->set_current_cell(1, col);
+        // Keys go where the keyboard sends them: the first starts the edit, the others reach its editor.
+        if (!*keys)
+            QTest::keyClick(view, Qt::Key_F2);
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QWidget* editor = view->delegate()->open_editor();
+        if (!editor)
+            return;
+        for (const Qt::Key key : after)
+            QTest::keyClick(editor, key);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        int col;
+        std::string before;
+        const char* keys;
+        std::initializer_list<Qt::Key> after;
+        std::string stored;
+    } cases[] = {
+        {"position 4, typed 3", position, "4", "3", {}, "3"},
+        {"position 30, typed 3", position, "30", "3", {}, "3"},
+        {"position typed 12", position, "4", "12", {}, "12"},
+        {"position past the last entry", position, "4", "14999", {}, "1499"},
+        {"position with a leading zero", position, "4", "007", {}, "7"},
+        {"position emptied", position, "4", "", {Qt::Key_Backspace}, "4"},
+        {"position stepped up", position, "4", "7", {Qt::Key_Up, Qt::Key_Up}, "9"},
+        {"position stepped down from 0", position, "4", "0", {Qt::Key_Down}, "0"},
+        {"position typed letters only", position, "4", "x", {}, "4"},
+        {"port with letters", S7_PLC_Port, "102", "1a0b2", {}, "102"},
+        {"poll time", S7_PollTime, "1000", "250", {}, "250"},
+        {"mnemonic still free text", mnemonic, "rule", "a1", {}, "a1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->tables().read.set_text(1, c.col, c.before);
+        view->rule_model()->grid_changed();
+        type_in(c.col, c.keys, c.after);
+        EXPECT_EQ(cell(c.col), c.stored);
+    }
+
+    // A text from the file opens as it stands, and stays unless the user types over it.
+    window->tables().read.set_text(1, S7_PollTime, "0x10");
+    view->rule_model()->grid_changed();
+    view->set_current_cell(1, S7_PollTime);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(view->delegate()->open_editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "0x10");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(cell(S7_PollTime), "0x10");
 }
 
 TEST_F(TFS7Test, ATooLongReadSectionIsToldAlsoWhenTheWriteSectionIsMissing) {

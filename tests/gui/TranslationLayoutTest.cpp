@@ -1,9 +1,13 @@
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <algorithm>
@@ -90,6 +94,21 @@ std::vector<QString> clipped_controls(QWidget* window) {
         if (b->sizeHint().width() > shown_width(b))
             clipped.push_back(describe(b, b->text()));
     }
+    // Column titles, on every page of the window: a title is whole when its column is at least as wide as the
+    // text with the header's margins.
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        auto* table = qobject_cast<QTableView*>(header->parentWidget());
+        if (header->orientation() != Qt::Horizontal || header->isHidden() || !table || table->isHidden())
+            continue;
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = header->model()->headerData(c, Qt::Horizontal).toString();
+            if (header->isSectionHidden(c) || title.trimmed().isEmpty())
+                continue;
+            if (header->sectionSize(c) < header->fontMetrics().horizontalAdvance(title) + margins)
+                clipped.push_back(describe(table, title) + QString(" in %1 pixels").arg(header->sectionSize(c)));
+        }
+    }
     for (QTabBar* bar : window->findChildren<QTabBar*>()) {
         if (!bar->isVisible())
             continue;
@@ -101,6 +120,23 @@ std::vector<QString> clipped_controls(QWidget* window) {
         }
     }
     return clipped;
+}
+
+// Where a window lies beyond its screen's free area, or cuts one of its own buttons (OK among them) off.
+std::vector<QString> off_screen(QWidget* window) {
+    std::vector<QString> off;
+    const QRect available = window->screen()->availableGeometry();
+    if (!available.contains(window->frameGeometry()))
+        off.push_back(describe(window, window->windowTitle()) + " lies beyond the screen");
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect global(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+        if (!available.contains(global) || !inside.contains(global))
+            off.push_back(describe(b, b->text()));
+    }
+    return off;
 }
 
 class TranslationLayoutTest : public GuiTest {
@@ -185,6 +221,9 @@ protected:
 };
 
 TEST_F(TranslationLayoutTest, EveryLanguageFillsAndFitsEveryControl) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 720));
+    }
     start();
     Texts english;
     for_each_window([&](QWidget* w) { collect_texts(w, english); });
@@ -209,6 +248,8 @@ TEST_F(TranslationLayoutTest, EveryLanguageFillsAndFitsEveryControl) {
             }
             for (const QString& c : clipped_controls(w))
                 ADD_FAILURE() << "clipped: " << c.toStdString();
+            for (const QString& c : off_screen(w))
+                ADD_FAILURE() << "off the 1280 x 720 screen: " << c.toStdString();
         });
         EXPECT_TRUE(MessageBox::shown().empty()) << MessageBox::shown().front().text.toStdString();
     }

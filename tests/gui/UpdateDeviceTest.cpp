@@ -58,6 +58,8 @@ TEST_F(UpdateDeviceTest, FromNewConfigurationToTheUpdaterOverLoopback) {
     for (const char* name : {"ParGen.xml", "S7_Protocol.xml", "LoRaWAN_Gateway.xml"})
         fs::copy_file(Project_Files / name, project / name);
     install_updater();
+    // The firmware image comes from outside; the updater is sent it with the banks.
+    write_text(ws() / "MASTER" / "Img2231.sim", "firmware");
 
     QString bank_sizes;
     const bool opened = press_update_device([&](TFBoot& b) {
@@ -75,9 +77,10 @@ TEST_F(UpdateDeviceTest, FromNewConfigurationToTheUpdaterOverLoopback) {
     EXPECT_EQ(read_text(project / "bin" / "bank2.bin"), bytes_text(compiler.Bank2()));
     EXPECT_EQ(fs::file_size(project / "bin" / "bank1.bin"), 2048u);
     const size_t bank2 = compiler.Bank2().size();
+    // Whole per cent, rounded to the nearest as the LoRaWAN window and the command line round it.
     EXPECT_EQ(bank_sizes.toStdString(), "Written: bank1.bin 2048 bytes, bank2.bin " + std::to_string(bank2) +
                                             " bytes (bank 2 holds " + std::to_string(bank2) + " of 524288 bytes, " +
-                                            std::to_string((bank2 * 100 + 524287) / 524288) + " percent)");
+                                            std::to_string((bank2 * 100 + 262144) / 524288) + " percent)");
 
     EXPECT_EQ(read_text(ws() / "updater_args.txt"), "0\n");
     const std::string saw = read_text(ws() / "updater_saw.xml");

@@ -67,6 +67,12 @@ public:
         return allowed("exchange", b) ? real().exchange(a, b) : -1;
     }
     int unlink(const std::string& path) override { return allowed("unlink", path) ? real().unlink(path) : -1; }
+    int link(const std::string& from, const std::string& to) override {
+        return allowed("link", to) ? real().link(from, to) : -1;
+    }
+    int symlink(const std::string& target, const std::string& path) override {
+        return allowed("symlink", path) ? real().symlink(target, path) : -1;
+    }
     int mkdir(const std::string& path, unsigned mode) override {
         return allowed("mkdir", path) ? real().mkdir(path, mode) : -1;
     }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -177,30 +179,76 @@ TEST_F(AtomicFile, PairIsReplacedTogetherWhereverItStops) {
     const std::string new1(2048, '1'), new2(60000, '2');
     const NamedBytes old_pair[] = {{"bank1.bin", "old 1"}, {"bank2.bin", "old 2"}};
     const NamedBytes new_pair[] = {{"bank1.bin", new1}, {"bank2.bin", new2}};
-    for (const FaultFileSystem::Decision stop : {FaultFileSystem::kill(), FaultFileSystem::fail(EIO)}) {
-        for (int step = 1;; ++step) {
-            SCOPED_TRACE("stop kind " + std::to_string(static_cast<int>(stop.kind)) + " at call " +
-                         std::to_string(step));
-            replace_files_together(bin, old_pair);
-            FaultFileSystem faults(
-                [&](int call, const char*, const std::string&) { return call == step ? stop : FaultFileSystem::go(); });
-            bool stopped = true;
-            try {
-                replace_files_together(bin, new_pair, faults);
-                stopped = faults.calls() >= step;
-            } catch (const Killed&) {
-            } catch (const Error& e) {
-                EXPECT_NE(std::string(e.what()).find("bank"), std::string::npos) << e.what();
+    // The user's own entries beside the pair: they stay as they are, and the pair is still swapped in one step.
+    const struct {
+        const char* name;
+        std::function<void()> add;
+        std::set<std::string> entries;
+    } folders[] = {
+        {"only the pair", [] {}, {"bank1.bin", "bank2.bin"}},
+        {"a note and a link of the user's",
+         [&] {
+             std::ofstream(bin / "notes.txt") << "kept";
+             fs::create_symlink("notes.txt", bin / "latest");
+         },
+         {"bank1.bin", "bank2.bin", "latest", "notes.txt"}},
+    };
+    for (const auto& folder : folders) {
+        folder.add();
+        for (const FaultFileSystem::Decision stop : {FaultFileSystem::kill(), FaultFileSystem::fail(EIO)}) {
+            for (int step = 1;; ++step) {
+                SCOPED_TRACE(std::string(folder.name) + ", stop kind " + std::to_string(static_cast<int>(stop.kind)) +
+                             " at call " + std::to_string(step));
+                replace_files_together(bin, old_pair);
+                int renames = 0;
+                FaultFileSystem faults([&](int call, const char* name, const std::string&) {
+                    renames += std::string(name) == "rename" ? 1 : 0;
+                    return call == step ? stop : FaultFileSystem::go();
+                });
+                bool stopped = true;
+                try {
+                    replace_files_together(bin, new_pair, faults);
+                    stopped = faults.calls() >= step;
+                } catch (const Killed&) {
+                } catch (const Error& e) {
+                    EXPECT_NE(std::string(e.what()).find("bank"), std::string::npos) << e.what();
+                }
+                EXPECT_EQ(renames, 0) << "the banks were renamed one by one";
+                const std::string b1 = read_file_bytes(bin / "bank1.bin"), b2 = read_file_bytes(bin / "bank2.bin");
+                EXPECT_TRUE((b1 == "old 1" && b2 == "old 2") || (b1 == new1 && b2 == new2))
+                    << b1.size() << " " << b2.size();
+                replace_files_together(bin, old_pair);
+                EXPECT_EQ(entries(dir_), std::set<std::string>{"bin"});
+                EXPECT_EQ(entries(bin), folder.entries);
+                if (folder.entries.contains("latest")) {
+                    EXPECT_EQ(read_file_bytes(bin / "notes.txt"), "kept");
+                    EXPECT_EQ(fs::read_symlink(bin / "latest"), "notes.txt");
+                }
+                if (!stopped)
+                    break;
             }
-            const std::string b1 = read_file_bytes(bin / "bank1.bin"), b2 = read_file_bytes(bin / "bank2.bin");
-            EXPECT_TRUE((b1 == "old 1" && b2 == "old 2") || (b1 == new1 && b2 == new2))
-                << b1.size() << " " << b2.size();
-            replace_files_together(bin, old_pair);
-            EXPECT_EQ(entries(dir_), std::set<std::string>{"bin"});
-            EXPECT_EQ(entries(bin), (std::set<std::string>{"bank1.bin", "bank2.bin"}));
-            if (!stopped)
-                break;
         }
+    }
+}
+
+TEST_F(AtomicFile, PairWritesThroughALinkedBank) {
+    const NamedBytes new_pair[] = {{"bank1.bin", "new 1"}, {"bank2.bin", "new 2"}};
+    for (const bool other_file : {false, true}) {
+        SCOPED_TRACE(other_file ? "with another file" : "only the pair");
+        const fs::path bin = dir_ / (other_file ? "bin_other" : "bin_only");
+        const fs::path images = dir_ / (other_file ? "images_other" : "images_only");
+        fs::create_directories(bin);
+        fs::create_directories(images);
+        std::ofstream(images / "b1.bin") << "old 1";
+        std::ofstream(bin / "bank2.bin") << "old 2";
+        fs::create_symlink(images / "b1.bin", bin / "bank1.bin");
+        if (other_file)
+            std::ofstream(bin / "notes.txt") << "kept";
+        replace_files_together(bin, new_pair);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(bin / "bank1.bin")));
+        EXPECT_EQ(read_file_bytes(images / "b1.bin"), "new 1");
+        EXPECT_EQ(read_file_bytes(bin / "bank2.bin"), "new 2");
+        EXPECT_EQ(entries(images), std::set<std::string>{"b1.bin"});
     }
 }
 

@@ -41,6 +41,17 @@ TEST(Csv, ReadsQuotingDelimitersEncodingsAndLineEnds) {
          {{"1", "2", "3;4"}}, {2}},
         {"delimiters inside quoted header names do not count", "\"a;b\",c\n1,2\n", ',', {"a;b", "c"},
          {{"1", "2"}}, {2}},
+        {"a quote inside a header name opens nothing", "size 3\";x,y,z\n1,2,3\n", ',', {"size 3\";x", "y", "z"},
+         {{"1", "2", "3"}}, {2}},
+        {"sep= line sets the delimiter and is no header", "sep=,\r\na;b,c\r\n1;2,3\r\n", ',', {"a;b", "c"},
+         {{"1;2", "3"}}, {3}},
+        {"sep= with TAB", "SEP=\t\na\tb\n1\t2\n", '\t', {"a", "b"}, {{"1", "2"}}, {3}},
+        {"blanks before an opening and after a closing quote", "a; b;c\n1; \"x;y\" ;  \"\"\n", ';', {"a", " b", "c"},
+         {{"1", "x;y", ""}}, {2}},
+        {"UTF-16 BE without mark", std::string("\0a\0;\0b\0\n\0\xFC\0;\0" "2\0\n", 16), ';', {"a", "b"},
+         {{"\xC3\xBC", "2"}}, {2}},
+        {"a ' before a formula is dropped, any other kept", "a;b;c\n'=SUM(A1);'-5;'plain\n''+x;-5;'\n", ';',
+         {"a", "b", "c"}, {{"=SUM(A1)", "-5", "'plain"}, {"'+x", "-5", "'"}}, {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,6 +73,8 @@ TEST(Csv, ReportsMalformedFilesWithTheirLine) {
         {"a;b\n\"x\"y;2\n", {Msg_Csv_After_Quote, {"2"}}},
         {"", {Msg_Csv_No_Header, {}}},
         {"\r\n;;\r\n", {Msg_Csv_No_Header, {}}},
+        {std::string("a;b\n1;\"x\ny\0\"\n", 13), {Msg_Csv_Nul, {"3"}}},
+        {std::string("a\0;b\n", 6), {Msg_Csv_Nul, {"1"}}},
     };
     for (const auto& [bytes, message] : cases) {
         SCOPED_TRACE(bytes);
@@ -71,7 +84,9 @@ TEST(Csv, ReportsMalformedFilesWithTheirLine) {
 
 TEST(Csv, WrittenFilesReadBackUnchanged) {
     const std::vector<std::string> header{"name", "value"};
-    const Rows rows{{" blank around ", "a;b"}, {"quote \"x\"", "line\r\nbreak"}, {"", "tab\there"}, {"K\xC3\xBChl", ","}};
+    const Rows rows{{" blank around ", "a;b"}, {"quote \"x\"", "line\r\nbreak"}, {"", "tab\there"},
+                    {"K\xC3\xBChl", ","}, {"=1+1", "+49 30"}, {"-5", "@home"}, {"\tlead", "\rlead"},
+                    {"'=x", "'"}, {"  \"q", "sep=;"}};
     for (const char delimiter : {';', ',', '\t'}) {
         SCOPED_TRACE(delimiter);
         const std::string bytes = write_csv(header, rows, delimiter);
@@ -83,6 +98,21 @@ TEST(Csv, WrittenFilesReadBackUnchanged) {
         EXPECT_EQ(fields_of(p.document), rows);
     }
     EXPECT_EQ(write_csv({"a", "b"}, {{"1", "x;y"}}), "\xEF\xBB\xBF" "a;b\r\n1;\"x;y\"\r\n");
+    EXPECT_EQ(write_csv({"a", "b"}, {{"=HYPERLINK(x)", "'@y"}}), "\xEF\xBB\xBF" "a;b\r\n'=HYPERLINK(x);''@y\r\n")
+        << "a spreadsheet runs none of it";
+}
+
+TEST(Csv, NotesWhatItReadOtherwise) {
+    const CsvParse stray = parse_csv("a;b\nK\xC3\xBChl;1\n\"x\ny\";Caf\xE9\n");
+    ASSERT_FALSE(stray.error);
+    EXPECT_EQ(stray.document.records[1].fields, (std::vector<std::string>{"x\ny", "Caf\xC3\xA9"}));
+    EXPECT_EQ(stray.document.notes, (std::vector<CsvNote>{{4, {Msg_Csv_Not_Utf8, {}}}})) << "the line of the byte";
+
+    const CsvParse long_rows = parse_csv("a;b\n1;2;;\n1;2;3\n");
+    ASSERT_FALSE(long_rows.error);
+    EXPECT_EQ(long_rows.document.notes, (std::vector<CsvNote>{{3, {Msg_Csv_Long_Row, {"3", "2"}}}}))
+        << "empty fields after the last column lose nothing";
+    EXPECT_EQ(long_rows.document.records[1].fields.size(), 3u);
 }
 
 TEST(Csv, ColumnsMatchNamesWhateverCaseAndPunctuation) {

@@ -81,7 +81,8 @@ TEST(StringTableDefaults, EveryIndexFilledWithVerbatimTexts) {
         {5501, "Error Device %d, UpLink Rule %d!! Value Test must have %d bytes (%d characters)"},
         {5514, "Error Device %d!! Device Address must have only valid chatacter (0..9 and A..F)"},
         {5515, "RX2 Datarate"},
-        {5517, " "},
+        {5517, "Assign Device Addresses"},
+        {5518, " "},
         {5599, " "},
     };
     for (const Case& c : cases) {

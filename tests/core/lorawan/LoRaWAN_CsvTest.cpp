@@ -233,3 +233,52 @@ TEST(LoRaWANCsv, ExportReadsBackToTheSameList) {
         EXPECT_EQ(back, expected);
     }
 }
+
+TEST(LoRaWANCsv, AssignedAddressesStayClearOfEveryOtherAndEnd) {
+    LoRaWANDeviceList list;
+    list[0] = otaa("0004A30B001C0001");
+    list[0].FDevAdd = "ffffffff";
+    const std::string file = "dev_eui;join_eui;app_key;dev_addr\n"
+                             "0004A30B001C0002;0004A30B00000000;" + Key + ";\n"
+                             "0004A30B001C0003;0004A30B00000000;" + Key + ";FFFFFFFD\n"
+                             "0004A30B001C0004;0004A30B00000000;" + Key + ";\n";
+    const LoRaWANImport im = import_lorawan_csv(list, true, csv_text(file), LoRaWANCsvTable::Devices,
+                                                ImportMode::Append, 0xFFFFFFFD);
+    EXPECT_EQ(im.result[1].FDevAdd, "FFFFFFFE") << "neither the file's FFFFFFFD nor the table's ffffffff";
+    EXPECT_EQ(im.result[2].FDevAdd, "FFFFFFFD");
+    EXPECT_EQ(refused(im.preview), std::vector<std::string>{"4: No free device address left from FFFFFFFD on"});
+
+    const std::string abp = "dev_eui;join_eui;activation;nwk_s_key;app_s_key\n0004A30B001C0002;0004A30B00000000;ABP;" +
+                            Key + ";" + Key + "\n";
+    EXPECT_EQ(refused(import_lorawan_csv(list, true, csv_text(abp), LoRaWANCsvTable::Devices, ImportMode::Append)
+                          .preview),
+              std::vector<std::string>{"2: Error Device 2!! No value in column dev_addr"})
+        << "an ABP device has its address before it joins";
+}
+
+TEST(LoRaWANCsv, ReplacingByNothingKeepsTheTable) {
+    LoRaWANDeviceList list;
+    list[0] = otaa("0004A30B001C0001");
+    list[0].UpLinkRules = {rule("1")};
+    // Every row refused: a short Device EUI, a rule of no device in the table.
+    const std::pair<LoRaWANCsvTable, const char*> files[] = {
+        {LoRaWANCsvTable::Devices, "dev_eui;join_eui;app_key\n0004A30B001C;0004A30B00000000;00\n"},
+        {LoRaWANCsvTable::Uplink, "dev_eui;port;start_byte;number_bytes;position_byte\n0004A30B001C0999;1;0;1;0\n"}};
+    for (const auto& [table, file] : files) {
+        const LoRaWANImport im = import_lorawan_csv(list, true, csv_text(file), table, ImportMode::Replace);
+        EXPECT_EQ(im.preview.refused.size(), 1u);
+        EXPECT_TRUE(im.preview.nothing_to_import());
+        EXPECT_EQ(im.result, list);
+    }
+}
+
+TEST(LoRaWANCsv, RulesFindTheirDeviceByACleanedEui) {
+    LoRaWANDeviceList list;
+    list[0] = otaa("0004A30B001C0530");
+    const LoRaWANImport im = import_lorawan_csv(
+        list, true, csv_text("dev_eui,port,start_byte,number_bytes,position_byte\n00-04-a3-0b-00-1c-05-30,2,0,1,0\n"),
+        LoRaWANCsvTable::Uplink, ImportMode::Append);
+    EXPECT_EQ(im.preview.added, 1);
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(im.preview.first_rows, (Rows{{"0004A30B001C0530", "Y", "2", "", "", "N", "", "0", "1", "0", ""}}));
+}

@@ -318,3 +318,57 @@ TEST(LoRaWANTables, HexadecimalCellsAndTheirDigits) {
         EXPECT_EQ(c.digits(c.grid, c.row, c.col), c.expect);
     }
 }
+
+TEST(LoRaWANTables, TablesTakenWholeAndWhatSavingWouldDrop) {
+    struct Case {
+        const char* name;
+        bool uplink;
+        std::vector<std::vector<std::string>> rows; // columns 1.. of rows 1, 2, ...
+        std::vector<std::string> mnemonics;         // of the rules taken whole
+        RowsCut cut;
+    };
+    const Case cases[] = {
+        {"only a start byte typed", true, {{"Y", "", "", "", "N", "", "5"}}, {""}, {1, 1}},
+        {"only a mnemonic typed", false, {{"Y", "", "", "", "N", "N", "N", "", "", "m"}}, {"m"}, {1, 1}},
+        {"rule after a gap", true, {{"Y", "1", "", "", "N", "", "", "", "", "a"}, {"N"}, {"Y", "2", "", "", "N", "", "",
+                                                                                   "", "", "c"}},
+         {"a", "", "c"}, {2, 3}},
+        {"blanks and switched boxes are nothing typed", false, {{"Y", "1"}, {"N", "  ", "", "", "Y"}}, {""}, {}},
+        {"complete rules", true, {{"Y", "1", "", "", "N", "", "", "", "", "a"}}, {"a"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleGrid grid = c.uplink ? make_uplink_table() : make_downlink_table();
+        Clear_Rules_Table(grid);
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            set_row(grid, static_cast<int>(r) + 1, c.rows[r]);
+        TDeviceLoRa device;
+        if (c.uplink)
+            Take_UpLink_Rules(grid, device);
+        else
+            Take_DownLink_Rules(grid, device);
+        const std::vector<TRuleLoRa>& rules = c.uplink ? device.UpLinkRules : device.DownLinkRules;
+        std::vector<std::string> mnemonics;
+        for (const TRuleLoRa& rule : rules)
+            mnemonics.push_back(rule.FMnemonic);
+        EXPECT_EQ(mnemonics, c.mnemonics);
+        EXPECT_EQ(c.uplink ? UpLink_Rules_Cut(device) : DownLink_Rules_Cut(device), c.cut);
+
+        // Cutting leaves what saving the table keeps.
+        TDeviceLoRa saved;
+        if (c.uplink)
+            Save_UpLink_Rules_List(grid, saved);
+        else
+            Save_DownLink_Rules_List(grid, saved);
+        Cut_Rules(device);
+        EXPECT_EQ(device, saved);
+    }
+
+    LoRaWANDeviceList list;
+    EXPECT_EQ(Devices_Cut(list), (RowsCut{1, 0}));
+    list[0].FDeviceEUI = "0011223344556677";
+    list[2].UpLinkRules.emplace_back(); // a device without EUI still owns its rules
+    EXPECT_EQ(Devices_Cut(list), (RowsCut{2, 3}));
+    list[1].FDeviceName = "named";
+    EXPECT_EQ(Devices_Cut(list), (RowsCut{2, 2}));
+}

@@ -116,11 +116,18 @@ TEST(SendPing, AClientThatCannotSendAtAllIsToldApart) {
 
 namespace {
 
-// A stand-in for the ping program: a script that ends with `status` after writing `error` to stderr.
-std::string fake_ping(const std::filesystem::path& dir, int status, const std::string& error) {
+// A stand-in for the ping program: a script that ends with `status` after writing `error` to stderr. A
+// `localised` one writes `error` only outside the C locale and its English words within it, as iputils does.
+std::string fake_ping(const std::filesystem::path& dir, int status, const std::string& error, bool localised = false) {
     static int made = 0;
     const std::filesystem::path script = dir / ("ping" + std::to_string(++made));
-    std::ofstream(script) << "#!/bin/sh\necho '" << error << "' >&2\nexit " << status << "\n";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n";
+    if (localised)
+        out << "if [ \"$LC_ALL\" = C ]; then echo 'ping: socket: Operation not permitted' >&2; exit " << status
+            << "; fi\n";
+    out << "echo '" << error << "' >&2\nexit " << status << "\n";
+    out.close();
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return script.string();
 }
@@ -153,6 +160,8 @@ TEST(PingProgramEchoClient, OutcomesOfTheProgram) {
         {"no reply", fake_ping(dir, 1, ""), 2, false},
         {"not permitted", fake_ping(dir, 2, "ping: socket: Operation not permitted"), 0, true},
         {"no route", fake_ping(dir, 2, "ping: connect: Network is unreachable"), 0, false},
+        // A ping that speaks the user's language unless told otherwise: its refusal is still recognised.
+        {"not permitted in German", fake_ping(dir, 2, "ping: socket: Vorgang nicht zulässig", true), 0, true},
         {"missing program", (dir / "no-such-ping").string(), 0, true},
     };
     for (const auto& c : cases) {

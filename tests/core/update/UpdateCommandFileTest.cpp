@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tessera;
 
@@ -103,4 +109,47 @@ TEST(UpdateCommandFile, AddressFieldsAreJoinedAsTyped) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(update_command_xml(c).c_str()));
     EXPECT_STREQ(doc.child("Ethernet_Update").child_value("IP_Address_Dev"), " 10.0x0A..abc");
+}
+
+TEST(UpdateCommandFile, EveryFileOfTheChosenOperationsMustBeReadable) {
+    namespace fs = std::filesystem;
+    const fs::path ws = fs::temp_directory_path() / ("tessera_update_files_" + std::to_string(::getpid()));
+    fs::remove_all(ws);
+    UpdateCommand c = command(0, true);
+    c.dir_master = ws / "MASTER";
+    c.dir_project = ws / "PROJECTS" / "P";
+    const fs::path firmware = c.dir_master / "Img2231.sim", bank1 = c.dir_project / "bin" / "bank1.bin",
+                   bank2 = c.dir_project / "bin" / "bank2.bin";
+    fs::create_directories(c.dir_project / "bin");
+    fs::create_directories(c.dir_master);
+    const auto put = [](const fs::path& file) { std::ofstream(file) << "image"; };
+    put(bank1);
+    put(bank2);
+    const struct {
+        const char* name;
+        int option;
+        std::function<void()> arrange;
+        std::optional<fs::path> problem;
+        bool missing;
+    } cases[] = {
+        {"firmware missing, both", 0, [] {}, firmware, true},
+        {"firmware missing, firmware only", 1, [] {}, firmware, true},
+        {"firmware missing, configuration only", 2, [] {}, std::nullopt, false},
+        {"firmware a folder", 1, [&] { fs::create_directory(firmware); }, firmware, false},
+        {"firmware present", 0, [&] { fs::remove(firmware), put(firmware); }, std::nullopt, false},
+        {"bank 2 missing", 0, [&] { fs::remove(bank2); }, bank2, true},
+        {"bank 2 a dangling link", 2, [&] { fs::create_symlink(ws / "nowhere.bin", bank2); }, bank2, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.arrange();
+        c.option = k.option;
+        const std::optional<UpdateFileProblem> p = first_update_file_problem(c);
+        ASSERT_EQ(p.has_value(), k.problem.has_value());
+        if (p) {
+            EXPECT_EQ(p->file, *k.problem);
+            EXPECT_EQ(p->missing, k.missing);
+        }
+    }
+    fs::remove_all(ws);
 }
