@@ -46,12 +46,21 @@ h1 { font-size: 15pt; margin: 0 0 4pt 0; }
 h2 { font-size: 11.5pt; margin: 12pt 0 4pt 0; border-bottom: 1px solid #555; page-break-after: avoid; }
 h3 { font-size: 9.5pt; margin: 8pt 0 3pt 0; page-break-after: avoid; }
 h4 { font-size: 8.5pt; margin: 4pt 0 2pt 0; page-break-after: avoid; }
-table { border-collapse: collapse; margin: 0 0 4pt 0; }
-table.grid { width: 100%; font-size: 7pt; }
+)";
+constexpr const char* Style_Collapsed_Table = R"(table { border-collapse: collapse; margin: 0 0 4pt 0; }
+)";
+constexpr const char* Style_Plain_Table = R"(table { margin: 0 0 4pt 0; }
+)";
+constexpr const char* Style_Grid = R"(table.grid { width: 100%; font-size: 7pt; }
 thead { display: table-header-group; }
 tr { page-break-inside: avoid; }
-th, td { border: 1px solid #888; padding: 1pt 3pt; text-align: left; vertical-align: top; }
-th { background-color: #e4e4e4; font-weight: bold; }
+)";
+constexpr const char* Style_Collapsed_Cell =
+    R"(th, td { border: 1px solid #888; padding: 1pt 3pt; text-align: left; vertical-align: top; }
+)";
+constexpr const char* Style_Plain_Cell = R"(th, td { text-align: left; vertical-align: top; }
+)";
+constexpr const char* Style_Rest = R"(th { background-color: #e4e4e4; font-weight: bold; }
 table.facts th { background-color: #f2f2f2; }
 .mono { font-family: "DejaVu Sans Mono", "Courier New", monospace; white-space: nowrap; }
 .off { color: #777; }
@@ -101,6 +110,7 @@ private:
     void begin_table(const std::vector<std::string>& headers);
     void row(std::string_view attribute, std::string_view value, const std::vector<Cell>& cells, bool disabled = false);
     void end_table() { out_ += "</tbody></table>\n"; }
+    std::string table_attributes() const;
 
     void load();
     void header();
@@ -154,13 +164,19 @@ void ReportWriter::paragraph(std::string_view text, std::string_view css_class) 
 }
 
 void ReportWriter::begin_table(const std::vector<std::string>& headers) {
-    out_ += "<table class=\"grid\" width=\"100%\" cellspacing=\"0\"><thead><tr>";
+    out_ += "<table class=\"grid\" width=\"100%\" " + table_attributes() + "><thead><tr>";
     for (const std::string& h : headers) {
         out_ += "<th>";
         escape_into(out_, h);
         out_ += "</th>";
     }
     out_ += "</tr></thead><tbody>\n";
+}
+
+std::string ReportWriter::table_attributes() const {
+    if (!options_.plain_tables)
+        return "cellspacing=\"0\"";
+    return "cellspacing=\"0\" cellpadding=\"3\" border=\"1\" style=\"border-color: #888; border-style: solid\"";
 }
 
 void ReportWriter::row(std::string_view attribute, std::string_view value, const std::vector<Cell>& cells,
@@ -245,7 +261,7 @@ void ReportWriter::load() {
 void ReportWriter::header() {
     const std::string name = dir_.filename().string();
     heading(1, t(Txt_Report_Title) + " \u2013 " + name);
-    out_ += "<table class=\"facts\" cellspacing=\"0\"><tbody>\n";
+    out_ += "<table class=\"facts\" " + table_attributes() + "><tbody>\n";
     const std::pair<int, std::string> facts[] = {
         {Txt_Report_Configuration, name},
         {Txt_Report_Folder, dir_.string()},
@@ -299,7 +315,7 @@ void ReportWriter::settings() {
     };
     for (const auto& [title, entries] : groups) {
         heading(3, t(title));
-        out_ += "<table class=\"facts\" cellspacing=\"0\"><tbody>\n";
+        out_ += "<table class=\"facts\" " + table_attributes() + "><tbody>\n";
         for (const Setting& s : entries) {
             out_ += "<tr data-setting=\"" + std::string(s.key) + "\"><th>";
             escape_into(out_, t(s.label));
@@ -559,6 +575,10 @@ ReportPage ReportWriter::write() {
     escape_into(out_, t(Txt_Report_Title) + " \u2013 " + dir_.filename().string());
     out_ += "</title>\n<style>";
     out_ += Style;
+    out_ += options_.plain_tables ? Style_Plain_Table : Style_Collapsed_Table;
+    out_ += Style_Grid;
+    out_ += options_.plain_tables ? Style_Plain_Cell : Style_Collapsed_Cell;
+    out_ += Style_Rest;
     out_ += "</style></head>\n<body>\n";
     header();
     settings();

@@ -48,6 +48,10 @@ struct ReportOptions {
     // text followed by its number from 1 and ".png", for a renderer that draws no SVG and is handed the pictures
     // under those names.
     std::string map_image_source;
+    // Borders and padding set once on each table, not on every cell, and not collapsed: much the same grid to
+    // the eye, and a renderer that looks up each cell's neighbours to draw collapsed borders lays it out several
+    // times faster.
+    bool plain_tables = false;
 };
 
 // The commissioning report of the configuration in `project_dir` as one self-contained HTML page: the

@@ -50,6 +50,7 @@ QByteArray report_pdf(const std::filesystem::path& project_dir, const StringTabl
     options.show_keys = show_keys;
     // Qt's text document shows no inline SVG: the map goes in as a picture of the same drawing.
     options.map_image_source = Map_Source;
+    options.plain_tables = true;
     const ReportPage report = Report_Page(project_dir, strings, options);
 
     QByteArray bytes;

@@ -6,6 +6,7 @@
 #include "core/common/AtomicFile.h"
 #include "core/compiler/Compiler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,16 +37,16 @@ inline std::string par_gen() {
            "</Par_Gen><!--SW_VERSION = 1.000-->";
 }
 
-inline std::string s7_protocol() {
+inline std::string s7_protocol(int rules = 512) {
     std::string xml = "<S7_Protocol><S7_Protocol_Read>";
-    for (int i = 0; i < 512; ++i)
+    for (int i = 0; i < rules; ++i)
         xml += "<row Enable=\"Y\" PLC_Address=\"192.168.1." + std::to_string(10 + i % 10) +
                "\" PLC_Port=\"102\" PLC_Type=\"S71200\" Rack=\"0\" Slot=\"1\" Data_Type=\"Int\" String_Len=\"\" "
                "Data_Identifier=\"DB\" DB_Number=\"5\" PLC_Area=\"Inputs (I)\" PLC_Add=\"" +
                std::to_string(2 * i) + "\" PLC_Bit=\"0\" PollTime=\"500\" Position=\"" + std::to_string(2 * i) +
                "\" Bit=\"0\" Swap=\"Y\" SwapWord=\"N\" Mnemonic=\"Read value " + std::to_string(i) + "\"/>";
     xml += "</S7_Protocol_Read><S7_Protocol_Write>";
-    for (int i = 0; i < 512; ++i)
+    for (int i = 0; i < rules; ++i)
         xml += "<row Enable=\"Y\" PLC_Address=\"192.168.1." + std::to_string(10 + i % 10) +
                "\" PLC_Port=\"102\" PLC_Type=\"S71500\" Rack=\"0\" Slot=\"1\" Data_Type=\"Real\" String_Len=\"\" "
                "Data_Identifier=\"DB\" DB_Number=\"6\" PLC_Area=\"Output (Q)\" PLC_Add=\"" +
@@ -69,9 +70,9 @@ inline std::string downlink(int i) {
            std::to_string(i % 1500) + "\" Mnemonic=\"Downlink " + std::to_string(i) + "\"/>";
 }
 
-inline std::string lorawan_gateway(int extra_downlinks) {
+inline std::string lorawan_gateway(int extra_downlinks, int devices = 1000) {
     std::string xml = "<LoRaWAN_Gateway><LoRaWAN_Devices_List>";
-    for (int d = 0; d < 1000; ++d) {
+    for (int d = 0; d < devices; ++d) {
         char eui[17];
         std::snprintf(eui, sizeof eui, "70B3D57ED0%06X", d);
         xml += std::string("<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"") + eui +
@@ -83,7 +84,7 @@ inline std::string lorawan_gateway(int extra_downlinks) {
         for (int r = 0; r < 7; ++r)
             xml += uplink(d * 7 + r);
         xml += "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>";
-        for (int r = 0; r < 7 + (d == 999 ? extra_downlinks : 0); ++r)
+        for (int r = 0; r < 7 + (d == devices - 1 ? extra_downlinks : 0); ++r)
             xml += downlink(d * 7 + r);
         xml += "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>";
     }
@@ -104,6 +105,17 @@ inline tessera::ProjectFiles write_largest(const std::filesystem::path& dir) {
     const size_t room = Bank2_Buffer_Size - compiler.Bank2().size();
     write_file_atomically(dir / "LoRaWAN_Gateway.xml", lorawan_gateway(static_cast<int>(room / 24)));
     return f;
+}
+
+// A smaller project of the same shape: `devices` devices with 7 uplink and 7 downlink rules each, and as many
+// S7comm read and write rules as devices, up to 512.
+inline tessera::ProjectFiles write_sized(const std::filesystem::path& dir, int devices) {
+    using namespace tessera;
+    std::filesystem::create_directories(dir / "bin");
+    write_file_atomically(dir / "ParGen.xml", par_gen());
+    write_file_atomically(dir / "S7_Protocol.xml", s7_protocol(std::min(devices, 512)));
+    write_file_atomically(dir / "LoRaWAN_Gateway.xml", lorawan_gateway(0, devices));
+    return ProjectFiles::In_Folder(dir);
 }
 
 } // namespace test_projects

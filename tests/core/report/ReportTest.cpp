@@ -259,6 +259,20 @@ TEST_F(ReportTest, MapAsAPictureWhenAsked) {
     EXPECT_EQ(report.map_svgs[0].rfind("<svg", 0), 0u);
 }
 
+// Plain tables change how the grid is drawn, never what the page says.
+TEST_F(ReportTest, PlainTablesKeepEveryText) {
+    ReportOptions options;
+    options.created = {};
+    const std::string collapsed = Report_Html(dir_, strings_, options);
+    options.plain_tables = true;
+    const std::string plain = Report_Html(dir_, strings_, options);
+    const Page page(plain);
+    EXPECT_EQ(plain.find("border-collapse"), std::string::npos);
+    EXPECT_EQ(page.doc.select_nodes("//td[@style] | //th[@style]").size(), 0u);
+    const std::regex style("<style>[^<]*</style>|<table [^>]*>");
+    EXPECT_EQ(std::regex_replace(plain, style, ""), std::regex_replace(collapsed, style, ""));
+}
+
 TEST(HiddenKey, LastFourDigitsOfALongEnoughKey) {
     const struct {
         const char* key;
