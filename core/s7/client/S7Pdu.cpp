@@ -50,7 +50,7 @@ std::vector<uint8_t> read_request(uint16_t pdu_ref, uint8_t area, uint16_t db, u
     std::vector<uint8_t> p = job(pdu_ref, 14);
     p[10] = Function_Read;
     p[11] = 1;    // one item
-    p[12] = 0x12; // variable specification
+    p[12] = 0x12; // item kind: a variable address follows
     p[13] = 0x0A; // its length
     p[14] = 0x10; // S7ANY addressing
     p[15] = transport;
