@@ -1,15 +1,14 @@
 #include "gui/common/HexCellEditor.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 
 #include "core/common/HexText.h"
 #include "core/lang/StringTable.h"
+#include "gui/common/EditMenuPaste.h"
 
 namespace tessera::gui {
 
@@ -74,16 +73,7 @@ void HexCellEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 void HexCellEditor::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    // The menu's Paste goes through the same clean-up as the keyboard's.
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste"))
-            continue;
-        action->disconnect();
-        connect(action, &QAction::triggered, this, [this] { paste_text(QApplication::clipboard()->text()); });
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    show_menu_with_checked_paste(this, event, [this](const QString& text) { paste_text(text); });
 }
 
 void HexCellEditor::paintEvent(QPaintEvent* event) {

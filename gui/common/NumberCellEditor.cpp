@@ -1,13 +1,13 @@
 #include "gui/common/NumberCellEditor.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 
 #include <algorithm>
+
+#include "gui/common/EditMenuPaste.h"
 
 namespace tessera::gui {
 namespace {
@@ -105,16 +105,7 @@ void NumberCellEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 void NumberCellEditor::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    // The menu's Paste goes through the same check as the keyboard's.
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste"))
-            continue;
-        action->disconnect();
-        connect(action, &QAction::triggered, this, [this] { paste_text(QApplication::clipboard()->text()); });
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    show_menu_with_checked_paste(this, event, [this](const QString& text) { paste_text(text); });
 }
 
 } // namespace tessera::gui
