@@ -74,6 +74,10 @@ div.next { page-break-before: always; }
 svg { max-width: 100%; height: auto; }
 @media print { h2 { page-break-after: avoid; } }
 )";
+constexpr const char* Style_Captions = R"(th.h3 { font-size: 9.5pt; background-color: #fff; }
+th.h4 { font-size: 8.5pt; background-color: #fff; }
+th.note { font-size: 8pt; font-weight: normal; color: #333; background-color: #fff; }
+)";
 
 // Blanks, TABs among them, are all alike to HTML; everything else is escaped as in XML, so that the page also
 // reads as XML.
@@ -106,6 +110,10 @@ private:
 
     void heading(int level, std::string_view text, std::string_view id = {});
     void paragraph(std::string_view text, std::string_view css_class = "note");
+    // A heading, or the note under one, right before a table: a header row of that table when the options ask
+    // for captions in tables; the next begin_table() takes them.
+    void caption(int level, std::string_view text, std::string_view id = {});
+    void caption_note(std::string_view text);
     // A table with a repeated header row; each row is given with the attribute that names what it shows.
     void begin_table(const std::vector<std::string>& headers);
     void row(std::string_view attribute, std::string_view value, const std::vector<Cell>& cells, bool disabled = false);
@@ -129,6 +137,8 @@ private:
     const ReportOptions& options_;
     std::string out_;
     std::vector<std::string> map_svgs_;
+    // Captions waiting for their table: the class of the cell and its text.
+    std::vector<std::pair<std::string, std::string>> captions_;
 
     ParGenRecord par_gen_;
     bool mode_master_ = true;
@@ -163,8 +173,29 @@ void ReportWriter::paragraph(std::string_view text, std::string_view css_class) 
     out_ += "</p>\n";
 }
 
+void ReportWriter::caption(int level, std::string_view text, std::string_view id) {
+    if (options_.captions_in_tables)
+        captions_.emplace_back("h" + std::to_string(level), text);
+    else
+        heading(level, text, id);
+}
+
+void ReportWriter::caption_note(std::string_view text) {
+    if (options_.captions_in_tables)
+        captions_.emplace_back("note", text);
+    else
+        paragraph(text);
+}
+
 void ReportWriter::begin_table(const std::vector<std::string>& headers) {
-    out_ += "<table class=\"grid\" width=\"100%\" " + table_attributes() + "><thead><tr>";
+    out_ += "<table class=\"grid\" width=\"100%\" " + table_attributes() + "><thead>";
+    for (const auto& [css_class, text] : captions_) {
+        out_ += "<tr><th colspan=\"" + std::to_string(headers.size()) + "\" class=\"" + css_class + "\">";
+        escape_into(out_, text);
+        out_ += "</th></tr>";
+    }
+    captions_.clear();
+    out_ += "<tr>";
     for (const std::string& h : headers) {
         out_ += "<th>";
         escape_into(out_, h);
@@ -362,9 +393,9 @@ void ReportWriter::devices() {
     }
     end_table();
 
-    heading(3, t(Txt_Report_Keys), "keys");
+    caption(3, t(Txt_Report_Keys), "keys");
     if (!options_.show_keys)
-        paragraph(t(Txt_Report_Keys_Hidden));
+        caption_note(t(Txt_Report_Keys_Hidden));
     begin_table({t(5418), t(5420), t(5424), t(5425), t(5426)});
     for (int i = 0; i < device_count_; ++i) {
         const TDeviceLoRa& d = (*devices_)[i];
@@ -385,10 +416,10 @@ void ReportWriter::device_rules() {
         if (d.UpLinkRules.empty() && d.DownLinkRules.empty())
             continue;
         const std::string number = std::to_string(i + 1);
-        heading(3, trim_view(d.FDeviceName).empty() ? format_text(t(5536), {number})
+        caption(3, trim_view(d.FDeviceName).empty() ? format_text(t(5536), {number})
                                                     : format_text(t(5535), {number, d.FDeviceName}));
         if (!d.UpLinkRules.empty()) {
-            heading(4, t(5416));
+            caption(4, t(5416));
             begin_table(
                 {t(5443), t(5444), t(5445), t(5446), t(5447), t(5448), t(5449), t(5450), t(5451), t(5452), t(5453)});
             int n = 0;
@@ -411,7 +442,7 @@ void ReportWriter::device_rules() {
             end_table();
         }
         if (!d.DownLinkRules.empty()) {
-            heading(4, t(5417));
+            caption(4, t(5417));
             begin_table(
                 {t(5464), t(5465), t(5466), t(5467), t(5468), t(5469), t(5470), t(5471), t(5472), t(5473), t(5474)});
             int n = 0;
@@ -440,11 +471,12 @@ void ReportWriter::s7_rules(bool write) {
     const RuleGrid& table = write ? s7_->write : s7_->read;
     const S7TableLayout& layout = write ? s7_write_layout() : s7_read_layout();
     const int rules = s7_used_rows(table);
-    heading(3, t(write ? 5115 : 5114));
     if (rules == 0) {
+        heading(3, t(write ? 5115 : 5114));
         paragraph(t(Txt_Report_None));
         return;
     }
+    caption(3, t(write ? 5115 : 5114));
     // Titles of the window's own table; the five cells of the PLC operand become one.
     std::vector<std::string> headers{
         t(5116), t(5117), t(5118), t(5119), t(5120), t(5213), t(5214), t(5121), t(Txt_Report_Siemens_Address), t(5123)};
@@ -579,6 +611,8 @@ ReportPage ReportWriter::write() {
     out_ += Style_Grid;
     out_ += options_.plain_tables ? Style_Plain_Cell : Style_Collapsed_Cell;
     out_ += Style_Rest;
+    if (options_.captions_in_tables)
+        out_ += Style_Captions;
     out_ += "</style></head>\n<body>\n";
     header();
     settings();

@@ -52,6 +52,11 @@ struct ReportOptions {
     // the eye, and a renderer that looks up each cell's neighbours to draw collapsed borders lays it out several
     // times faster.
     bool plain_tables = false;
+    // The headings of each device's rules, of the keys and of the S7comm tables, with the note under a heading,
+    // go into the header rows of their table, which a paginating renderer keeps with the table's first row and
+    // repeats on every page: for a renderer that cannot keep a heading with what follows it, so that no page
+    // ends with a heading whose rows start on the next.
+    bool captions_in_tables = false;
 };
 
 // The commissioning report of the configuration in `project_dir` as one self-contained HTML page: the

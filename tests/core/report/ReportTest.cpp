@@ -273,6 +273,27 @@ TEST_F(ReportTest, PlainTablesKeepEveryText) {
     EXPECT_EQ(std::regex_replace(plain, style, ""), std::regex_replace(collapsed, style, ""));
 }
 
+// Captions in tables move each heading before a table into that table's header rows: the same texts in the
+// same order, no such heading left outside a table.
+TEST_F(ReportTest, CaptionsInTablesKeepEveryTextInItsPlace) {
+    ReportOptions options;
+    options.created = {};
+    options.plain_tables = true;
+    const Page plain(Report_Html(dir_, strings_, options));
+    options.captions_in_tables = true;
+    const Page captioned(Report_Html(dir_, strings_, options));
+    EXPECT_EQ(text_of(captioned.doc.select_node("//body").node()), text_of(plain.doc.select_node("//body").node()));
+    EXPECT_GT(plain.doc.select_nodes("//h4").size(), 0u);
+    EXPECT_EQ(captioned.doc.select_nodes("//h4").size(), 0u);
+    EXPECT_EQ(captioned.doc.select_nodes("//thead/tr/th[@class='h4']").size(), plain.doc.select_nodes("//h4").size());
+    // An h3 left stands before a settings group or "None", never before a grid of rows.
+    for (const pugi::xpath_node& h : captioned.doc.select_nodes("//h3"))
+        EXPECT_STRNE(h.node().next_sibling().attribute("class").value(), "grid") << text_of(h.node());
+    for (const pugi::xpath_node& th : captioned.doc.select_nodes("//thead/tr/th[@colspan]"))
+        EXPECT_EQ(th.node().attribute("colspan").as_uint(), th.node().parent().parent().last_child().select_nodes("th").size())
+            << text_of(th.node());
+}
+
 TEST(HiddenKey, LastFourDigitsOfALongEnoughKey) {
     const struct {
         const char* key;
