@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libcurl4-openssl-dev libssl-dev xvfb xauth iputils-ping
-dpkg-dev file lintian desktop-file-utils appstream clang-14 libclang-rt-14-dev make python3"
+dpkg-dev file lintian desktop-file-utils appstream clang-14 libclang-rt-14-dev make python3 poppler-utils"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -55,6 +55,8 @@ constexpr DefaultString Defaults[] = {
     {96, "Unknown command-line argument: "},
     // Hint of the report button
     {97, "Save the commissioning report of the configuration as PDF or HTML"},
+    // Hint of the progress bar while the report's PDF is made
+    {98, "How far the report has got"},
 
     // New-configuration dialog (100-199)
     {100, "Create New Configuration"},
@@ -377,6 +379,11 @@ constexpr DefaultString Defaults[] = {
     {1690, "None"},
     {1691, "Devices: %d, uplink rules: %d, downlink rules: %d"},
     {1692, "S7comm Read rules: %d, S7comm Write rules: %d"},
+    // Steps of making the report's PDF, and what Cancel shows until it has stopped
+    {1693, "Reading the configuration…"},
+    {1694, "Laying out the pages…"},
+    {1695, "Writing page %d of %d…"},
+    {1696, "Stopping…"},
 
     // Delete questions of the LoRaWAN gateway window's tables
     {3346, "Are you sure to delete the Row number %d in Devices List Grid?"},

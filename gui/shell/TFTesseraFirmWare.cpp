@@ -395,23 +395,23 @@ void TFTesseraFirmWare::Save_Report() {
         path += html ? QStringLiteral(".html") : QStringLiteral(".pdf");
     }
     const bool show_keys = MessageBox::question(this, ctx_.text(Msg_Report_Show_Keys));
-    // Laying out a full project's pages takes a moment.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (html) {
             ReportOptions options;
             options.show_keys = show_keys;
             write_file_atomically(to_path(path), Report_Html(app.Dir_Project, ctx_.table, options));
         } else {
-            const QByteArray pdf = report_pdf(app.Dir_Project, ctx_.table, show_keys);
-            write_file_atomically(to_path(path), std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+            // Laying out a full project's pages takes a while: a dialog shows how far it got and can stop it,
+            // and then nothing is written.
+            const std::optional<QByteArray> pdf = report_pdf_with_progress(this, ctx_, app.Dir_Project, show_keys);
+            if (!pdf)
+                return;
+            write_file_atomically(to_path(path), std::string_view(pdf->constData(), static_cast<size_t>(pdf->size())));
         }
     } catch (const std::exception& e) {
-        QGuiApplication::restoreOverrideCursor();
         MessageBox::error(this, ctx_.format(Msg_Report_Not_Saved, {e.what()}));
         return;
     }
-    QGuiApplication::restoreOverrideCursor();
     if (MessageBox::question(this, ctx_.format(Msg_Report_Open, {path.toStdString()})))
         open_url(QUrl::fromLocalFile(path));
 }

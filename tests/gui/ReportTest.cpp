@@ -1,10 +1,18 @@
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "GuiTestSupport.h"
 #include "core/compiler/Compiler.h"
 #include "gui/common/FileDialog.h"
+#include "gui/shell/ReportFile.h"
+#include "tests/support/LargestProject.h"
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 namespace tessera::gui::test {
 namespace {
@@ -23,6 +31,11 @@ int pdf_page_count(const std::string& pdf) {
 
 class ReportTest : public GuiTest {
 protected:
+    void TearDown() override {
+        set_report_pdf_page_hook({});
+        GuiTest::TearDown();
+    }
+
     // A compiled configuration P1, active in the main window.
     TFTesseraFirmWare& start_with_project() {
         project_ = ws() / "PROJECTS" / "P1";
@@ -52,6 +65,7 @@ TEST_F(ReportTest, SavesThePdfAndOpensIt) {
     const fs::path pdf = ws() / "handover.pdf";
     const std::string bytes = read_text(pdf);
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
     EXPECT_GE(pdf_page_count(bytes), 1);
     ASSERT_EQ(shown_texts().size(), 2u);
     EXPECT_TRUE(shown_texts()[0].startsWith("Show the devices' keys in full"));
@@ -75,6 +89,92 @@ TEST_F(ReportTest, SavesHtmlWithTheKeysWhenAsked) {
         EXPECT_EQ(html.find(App_Key) != std::string::npos, keys);
     }
     EXPECT_TRUE(opened_urls().empty());
+}
+
+// A report that takes a while: Report…, the PDF filter, No to the keys, then the progress dialog. Cancel leaves
+// the file of that name as it was; letting it run writes every page the dialog counted.
+TEST_F(ReportTest, ProgressDialogCancelsWithoutAFileOrRunsToTheEnd) {
+    TFTesseraFirmWare& w = start_with_project();
+    const fs::path pdf = ws() / "handover.pdf";
+    write_text(pdf, "the previous report");
+    // Each page waits for the test's word, so that the dialog is certainly shown before the PDF is done.
+    std::atomic<bool> go{false};
+    set_report_pdf_page_hook([&go](const PdfProgress& progress) {
+        while (!go && !progress.cancel)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        FileDialog::queue_answer(QString::fromStdString(pdf.string()), 0);
+        MessageBox::queue_answer(false);
+        MessageBox::queue_answer(false);
+        QString label;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "ReportProgress" || !dialog->isVisible())
+                return;
+            auto* text = dialog->findChild<QLabel*>("L_Progress");
+            if (!text->text().startsWith("Writing page 1 of "))
+                return;
+            poll.stop();
+            label = text->text();
+            if (cancel)
+                QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+            else
+                go = true;
+        });
+        poll.start(10);
+        QTest::mouseClick(w.Btn_Report, Qt::LeftButton);
+        EXPECT_FALSE(poll.isActive()) << "no progress dialog";
+        std::smatch pages;
+        const std::string shown = label.toStdString();
+        ASSERT_TRUE(std::regex_match(shown, pages, std::regex("Writing page 1 of (\\d+)…"))) << shown;
+        const std::string bytes = read_text(pdf);
+        if (cancel) {
+            EXPECT_EQ(bytes, "the previous report");
+            EXPECT_EQ(shown_texts().size(), 1u); // the question about the keys, nothing after it
+        } else {
+            EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+            EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
+            EXPECT_EQ(pdf_page_count(bytes), std::stoi(pages[1]));
+            EXPECT_EQ(shown_texts().size(), 3u);
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(ws()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A device's heading never ends a page while its rules start on the next. With 14 devices the heading of device
+// 10 stood alone at the foot of page 5 when the headings came before their tables.
+TEST_F(ReportTest, NoPageEndsWithAHeading) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const fs::path dir = ws() / "PROJECTS" / "Sized";
+    test_projects::write_sized(dir, 14);
+    StringTable strings;
+    strings.Build_Default_Strings();
+    const QByteArray pdf = report_pdf(dir, strings, false);
+    const fs::path file = ws() / "sized.pdf";
+    write_text(file, pdf.toStdString());
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(file.string()), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    ASSERT_GT(pages.size(), 5);
+    int headings = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        QStringList lines = pages[i].split('\n', Qt::SkipEmptyParts);
+        // The footer, then the last line of the page's text.
+        while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || lines.last().contains(" Page ")))
+            lines.removeLast();
+        ASSERT_FALSE(lines.isEmpty()) << "page " << i + 1;
+        const QString last = lines.last().trimmed();
+        EXPECT_FALSE(last.startsWith("Rules of device") || last == "Uplink Rules" || last == "Downlink Rules")
+            << "page " << i + 1 << " ends with " << last.toStdString();
+        headings += pages[i].count("Rules of device");
+    }
+    EXPECT_GE(headings, 14);
 }
 
 TEST_F(ReportTest, NothingWithoutANameAndAnErrorWhenItCannotBeWritten) {
