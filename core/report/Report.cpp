@@ -39,10 +39,15 @@ constexpr const char* Hidden_Mark = "\u2022\u2022\u2022\u2022";
 // Printed on A4 in portrait: small type for the wide tables, header rows repeated on every page, rows kept
 // whole. Only what both browsers and the desktop program's renderer understand; no '<' or '&', so that the page
 // also reads as XML.
-constexpr const char* Style = R"(
+constexpr const char* Style_Page = R"(
 @page { size: A4 portrait; margin: 14mm 12mm 16mm 12mm; }
-body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 9pt; color: #000; }
-h1 { font-size: 15pt; margin: 0 0 4pt 0; }
+)";
+constexpr const char* Style_Body = R"(body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 9pt; color: #000; }
+)";
+// The renderer of plain tables draws black text itself: a colour on every character costs it time.
+constexpr const char* Style_Plain_Body = R"(body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 9pt; }
+)";
+constexpr const char* Style = R"(h1 { font-size: 15pt; margin: 0 0 4pt 0; }
 h2 { font-size: 11.5pt; margin: 12pt 0 4pt 0; border-bottom: 1px solid #555; page-break-after: avoid; }
 h3 { font-size: 9.5pt; margin: 8pt 0 3pt 0; page-break-after: avoid; }
 h4 { font-size: 8.5pt; margin: 4pt 0 2pt 0; page-break-after: avoid; }
@@ -606,6 +611,8 @@ ReportPage ReportWriter::write() {
     out_ = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/>\n<title>";
     escape_into(out_, t(Txt_Report_Title) + " \u2013 " + dir_.filename().string());
     out_ += "</title>\n<style>";
+    out_ += Style_Page;
+    out_ += options_.plain_tables ? Style_Plain_Body : Style_Body;
     out_ += Style;
     out_ += options_.plain_tables ? Style_Plain_Table : Style_Collapsed_Table;
     out_ += Style_Grid;

@@ -50,7 +50,7 @@ struct ReportOptions {
     std::string map_image_source;
     // Borders and padding set once on each table, not on every cell, and not collapsed: much the same grid to
     // the eye, and a renderer that looks up each cell's neighbours to draw collapsed borders lays it out several
-    // times faster.
+    // times faster. The text's colour is left to the renderer, which draws it black.
     bool plain_tables = false;
     // The headings of each device's rules, of the keys and of the S7comm tables, with the note under a heading,
     // go into the header rows of their table, which a paginating renderer keeps with the table's first row and

@@ -245,7 +245,12 @@ QByteArray report_pdf(const std::filesystem::path& project_dir, const StringTabl
             pdf.newPage();
         painter.save();
         painter.translate(0, -i * page.height());
-        doc.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+        // Black text whatever the desktop's colours; the page carries no colour of its own for it.
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        context.clip = QRectF(QPointF(0, i * page.height()), page);
+        painter.setClipRect(context.clip);
+        doc.documentLayout()->draw(&painter, context);
         painter.restore();
         painter.setFont(footer_font);
         painter.setPen(Qt::darkGray);
