@@ -79,9 +79,10 @@ div.next { page-break-before: always; }
 svg { max-width: 100%; height: auto; }
 @media print { h2 { page-break-after: avoid; } }
 )";
+// Captions in the table's type, but a device's name larger: other sizes in header rows cost the renderer time.
 constexpr const char* Style_Captions = R"(th.h3 { font-size: 9.5pt; background-color: #fff; }
-th.h4 { font-size: 8.5pt; background-color: #fff; }
-th.note { font-size: 8pt; font-weight: normal; color: #333; background-color: #fff; }
+th.h4 { background-color: #fff; }
+th.note { font-weight: normal; color: #333; background-color: #fff; }
 )";
 
 // Blanks, TABs among them, are all alike to HTML; everything else is escaped as in XML, so that the page also
