@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include <cmath>
 #include <filesystem>
@@ -141,24 +140,32 @@ double percentile(std::vector<double> samples, double p) {
     return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
 }
 
-// The GUI thread's processor time, in ms.
-double thread_cpu_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+// The GUI thread's processor time (ms) and how often the kernel took the core from it, so far.
+struct ThreadUse {
+    double cpu_ms = 0;
+    long preempted = 0;
 
-// Counts the widgets painted while it is switched on, to tell that an action was drawn at all.
+    static ThreadUse now() {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+        return {ms(use.ru_utime) + ms(use.ru_stime), use.ru_nivcsw};
+    }
+};
+
+// Counts the widgets painted while it is switched on, to tell that an action was drawn at all, and with
+// TESSERA_FRAME_PAINTS=1 names them on stderr.
 class PaintCounter : public QObject {
 public:
     bool on = false;
     long paints = 0;
+    const bool list = qEnvironmentVariableIsSet("TESSERA_FRAME_PAINTS");
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (on && event->type() == QEvent::Paint) {
             ++paints;
-            if (qEnvironmentVariableIsSet("TESSERA_FRAME_PAINTS"))
+            if (list)
                 std::fprintf(stderr, "paint %s %s %s\n", object->metaObject()->className(),
                              qPrintable(object->objectName()),
                              object->parent() ? object->parent()->metaObject()->className() : "");
@@ -174,55 +181,45 @@ protected:
     settle();
 }
 
-// One sample per iteration: `prepare` untimed, then `act` until the end of its repaint.
+// One sample per iteration: `prepare` untimed, then `act` until the end of its repaint. Besides the wall time,
+// each sample's processor time and preemptions tell a slow sample of the program from one of a busy machine:
+// TESSERA_FRAME_LIST=1 lists them all on stderr.
 void sample(benchmark::State& state, const std::function<void(int)>& prepare, const std::function<void(int)>& act) {
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     std::vector<double> ms;
     std::vector<double> cpu_ms;
+    int preempted = 0;
+    const bool list = qEnvironmentVariableIsSet("TESSERA_FRAME_LIST");
+    if (list)
+        std::fprintf(stderr, "samples (wall ms/cpu ms/preemptions):");
     int i = 0;
     for (auto _ : state) {
         prepare(i);
         settle();
         counter.on = true;
-        rusage use_start{};
-        getrusage(RUSAGE_THREAD, &use_start);
-        const double cpu_start = thread_cpu_ms();
+        const ThreadUse use_start = ThreadUse::now();
         const auto start = std::chrono::steady_clock::now();
         timed_action(act, i);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        cpu_ms.push_back(thread_cpu_ms() - cpu_start);
-        rusage use_end{};
-        getrusage(RUSAGE_THREAD, &use_end);
-        if (qEnvironmentVariableIsSet("TESSERA_FRAME_LIST") && took.count() > 0.016)
-            std::fprintf(
-                stderr,
-                "slow sample %d: %.1f ms, cpu %.1f ms (user %.1f sys %.1f), faults %ld, preempted %ld, waits %ld\n", i,
-                took.count() * 1000, cpu_ms.back(),
-                (use_end.ru_utime.tv_sec - use_start.ru_utime.tv_sec) * 1e3 +
-                    (use_end.ru_utime.tv_usec - use_start.ru_utime.tv_usec) / 1e3,
-                (use_end.ru_stime.tv_sec - use_start.ru_stime.tv_sec) * 1e3 +
-                    (use_end.ru_stime.tv_usec - use_start.ru_stime.tv_usec) / 1e3,
-                use_end.ru_minflt - use_start.ru_minflt, use_end.ru_nivcsw - use_start.ru_nivcsw,
-                use_end.ru_nvcsw - use_start.ru_nvcsw);
+        const ThreadUse use_end = ThreadUse::now();
         counter.on = false;
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
+        cpu_ms.push_back(use_end.cpu_ms - use_start.cpu_ms);
+        preempted += use_end.preempted > use_start.preempted;
+        if (list)
+            std::fprintf(stderr, " %.1f/%.1f/%ld", ms.back(), cpu_ms.back(), use_end.preempted - use_start.preempted);
         ++i;
     }
-    qApp->removeEventFilter(&counter);
-    if (qEnvironmentVariableIsSet("TESSERA_FRAME_LIST")) {
-        std::fprintf(stderr, "samples:");
-        for (const double m : ms)
-            std::fprintf(stderr, " %.1f", m);
+    if (list)
         std::fprintf(stderr, "\n");
-    }
+    qApp->removeEventFilter(&counter);
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
-    // The program's own share of a sample: where p99_ms is far above cpu_p99_ms, the time went to waiting for the
-    // X server or for a core.
     state.counters["cpu_median_ms"] = percentile(cpu_ms, 0.5);
     state.counters["cpu_p99_ms"] = percentile(cpu_ms, 0.99);
+    state.counters["preempted"] = ms.empty() ? 0 : double(preempted) / double(ms.size());
     state.counters["paints"] = ms.empty() ? 0 : double(counter.paints) / double(ms.size());
 }
 
@@ -653,22 +650,23 @@ int samples(int count) {
 #define FRAME_BENCHMARK(name, count)                                                                                   \
     BENCHMARK(name)->Iterations(samples(count))->UseManualTime()->Unit(benchmark::kMillisecond)
 
-FRAME_BENCHMARK(BM_TypeAndCommit, 100);
-FRAME_BENCHMARK(BM_TypeAndCommit_Floor, 100);
-FRAME_BENCHMARK(BM_ArrowKey, 200);
-FRAME_BENCHMARK(BM_ArrowKey_Floor, 200);
-FRAME_BENCHMARK(BM_SwitchDevice, 100);
-FRAME_BENCHMARK(BM_SwitchDevice_Floor, 100);
-FRAME_BENCHMARK(BM_PasteBlock, 30);
-FRAME_BENCHMARK(BM_PasteBlock_Floor, 30);
-FRAME_BENCHMARK(BM_UndoPaste, 30);
-FRAME_BENCHMARK(BM_UndoPaste_Floor, 30);
-FRAME_BENCHMARK(BM_FindNext, 60);
-FRAME_BENCHMARK(BM_FindNext_Floor, 60);
-FRAME_BENCHMARK(BM_CheckBoxClick, 100);
-FRAME_BENCHMARK(BM_Bank2Gauge, 60);
-FRAME_BENCHMARK(BM_OpenLoRaWANWindow, 30);
-FRAME_BENCHMARK(BM_OpenS7Window, 30);
+// Enough samples that the 99th percentile is not simply the slowest one.
+FRAME_BENCHMARK(BM_TypeAndCommit, 200);
+FRAME_BENCHMARK(BM_TypeAndCommit_Floor, 200);
+FRAME_BENCHMARK(BM_ArrowKey, 400);
+FRAME_BENCHMARK(BM_ArrowKey_Floor, 400);
+FRAME_BENCHMARK(BM_SwitchDevice, 200);
+FRAME_BENCHMARK(BM_SwitchDevice_Floor, 200);
+FRAME_BENCHMARK(BM_PasteBlock, 100);
+FRAME_BENCHMARK(BM_PasteBlock_Floor, 100);
+FRAME_BENCHMARK(BM_UndoPaste, 100);
+FRAME_BENCHMARK(BM_UndoPaste_Floor, 100);
+FRAME_BENCHMARK(BM_FindNext, 200);
+FRAME_BENCHMARK(BM_FindNext_Floor, 200);
+FRAME_BENCHMARK(BM_CheckBoxClick, 200);
+FRAME_BENCHMARK(BM_Bank2Gauge, 100);
+FRAME_BENCHMARK(BM_OpenLoRaWANWindow, 100);
+FRAME_BENCHMARK(BM_OpenS7Window, 100);
 
 } // namespace
 
