@@ -23,11 +23,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -115,8 +119,9 @@ void settle() {
 }
 
 void wait_shown(QWidget& window) {
+    // Waiting, not polling: on two cores a polling loop takes the X server's time.
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
 }
 
@@ -136,6 +141,13 @@ double percentile(std::vector<double> samples, double p) {
     return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
 }
 
+// The GUI thread's processor time, in ms.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Counts the widgets painted while it is switched on, to tell that an action was drawn at all.
 class PaintCounter : public QObject {
 public:
@@ -144,8 +156,13 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (on && event->type() == QEvent::Paint)
+        if (on && event->type() == QEvent::Paint) {
             ++paints;
+            if (qEnvironmentVariableIsSet("TESSERA_FRAME_PAINTS"))
+                std::fprintf(stderr, "paint %s %s %s\n", object->metaObject()->className(),
+                             qPrintable(object->objectName()),
+                             object->parent() ? object->parent()->metaObject()->className() : "");
+        }
         return QObject::eventFilter(object, event);
     }
 };
@@ -162,22 +179,50 @@ void sample(benchmark::State& state, const std::function<void(int)>& prepare, co
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     std::vector<double> ms;
+    std::vector<double> cpu_ms;
     int i = 0;
     for (auto _ : state) {
         prepare(i);
         settle();
         counter.on = true;
+        rusage use_start{};
+        getrusage(RUSAGE_THREAD, &use_start);
+        const double cpu_start = thread_cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         timed_action(act, i);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        cpu_ms.push_back(thread_cpu_ms() - cpu_start);
+        rusage use_end{};
+        getrusage(RUSAGE_THREAD, &use_end);
+        if (qEnvironmentVariableIsSet("TESSERA_FRAME_LIST") && took.count() > 0.016)
+            std::fprintf(
+                stderr,
+                "slow sample %d: %.1f ms, cpu %.1f ms (user %.1f sys %.1f), faults %ld, preempted %ld, waits %ld\n", i,
+                took.count() * 1000, cpu_ms.back(),
+                (use_end.ru_utime.tv_sec - use_start.ru_utime.tv_sec) * 1e3 +
+                    (use_end.ru_utime.tv_usec - use_start.ru_utime.tv_usec) / 1e3,
+                (use_end.ru_stime.tv_sec - use_start.ru_stime.tv_sec) * 1e3 +
+                    (use_end.ru_stime.tv_usec - use_start.ru_stime.tv_usec) / 1e3,
+                use_end.ru_minflt - use_start.ru_minflt, use_end.ru_nivcsw - use_start.ru_nivcsw,
+                use_end.ru_nvcsw - use_start.ru_nvcsw);
         counter.on = false;
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
         ++i;
     }
     qApp->removeEventFilter(&counter);
+    if (qEnvironmentVariableIsSet("TESSERA_FRAME_LIST")) {
+        std::fprintf(stderr, "samples:");
+        for (const double m : ms)
+            std::fprintf(stderr, " %.1f", m);
+        std::fprintf(stderr, "\n");
+    }
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
+    // The program's own share of a sample: where p99_ms is far above cpu_p99_ms, the time went to waiting for the
+    // X server or for a core.
+    state.counters["cpu_median_ms"] = percentile(cpu_ms, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(cpu_ms, 0.99);
     state.counters["paints"] = ms.empty() ? 0 : double(counter.paints) / double(ms.size());
 }
 
@@ -246,7 +291,7 @@ struct LoRaWANWindow {
     // The bank-2 figure waits for a pause in the edits; it is measured on its own, not inside the next action.
     void quiet() {
         while (bank2_timer && bank2_timer->isActive())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
     }
 };
