@@ -23,11 +23,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -115,8 +118,9 @@ void settle() {
 }
 
 void wait_shown(QWidget& window) {
+    // Waiting, not polling: on two cores a polling loop takes the X server's time.
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
 }
 
@@ -136,16 +140,36 @@ double percentile(std::vector<double> samples, double p) {
     return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
 }
 
-// Counts the widgets painted while it is switched on, to tell that an action was drawn at all.
+// The GUI thread's processor time (ms) and how often the kernel took the core from it, so far.
+struct ThreadUse {
+    double cpu_ms = 0;
+    long preempted = 0;
+
+    static ThreadUse now() {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+        return {ms(use.ru_utime) + ms(use.ru_stime), use.ru_nivcsw};
+    }
+};
+
+// Counts the widgets painted while it is switched on, to tell that an action was drawn at all, and with
+// TESSERA_FRAME_PAINTS=1 names them on stderr.
 class PaintCounter : public QObject {
 public:
     bool on = false;
     long paints = 0;
+    const bool list = qEnvironmentVariableIsSet("TESSERA_FRAME_PAINTS");
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (on && event->type() == QEvent::Paint)
+        if (on && event->type() == QEvent::Paint) {
             ++paints;
+            if (list)
+                std::fprintf(stderr, "paint %s %s %s\n", object->metaObject()->className(),
+                             qPrintable(object->objectName()),
+                             object->parent() ? object->parent()->metaObject()->className() : "");
+        }
         return QObject::eventFilter(object, event);
     }
 };
@@ -157,27 +181,45 @@ protected:
     settle();
 }
 
-// One sample per iteration: `prepare` untimed, then `act` until the end of its repaint.
+// One sample per iteration: `prepare` untimed, then `act` until the end of its repaint. Besides the wall time,
+// each sample's processor time and preemptions tell a slow sample of the program from one of a busy machine:
+// TESSERA_FRAME_LIST=1 lists them all on stderr.
 void sample(benchmark::State& state, const std::function<void(int)>& prepare, const std::function<void(int)>& act) {
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     std::vector<double> ms;
+    std::vector<double> cpu_ms;
+    int preempted = 0;
+    const bool list = qEnvironmentVariableIsSet("TESSERA_FRAME_LIST");
+    if (list)
+        std::fprintf(stderr, "samples (wall ms/cpu ms/preemptions):");
     int i = 0;
     for (auto _ : state) {
         prepare(i);
         settle();
         counter.on = true;
+        const ThreadUse use_start = ThreadUse::now();
         const auto start = std::chrono::steady_clock::now();
         timed_action(act, i);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const ThreadUse use_end = ThreadUse::now();
         counter.on = false;
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
+        cpu_ms.push_back(use_end.cpu_ms - use_start.cpu_ms);
+        preempted += use_end.preempted > use_start.preempted;
+        if (list)
+            std::fprintf(stderr, " %.1f/%.1f/%ld", ms.back(), cpu_ms.back(), use_end.preempted - use_start.preempted);
         ++i;
     }
+    if (list)
+        std::fprintf(stderr, "\n");
     qApp->removeEventFilter(&counter);
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["cpu_median_ms"] = percentile(cpu_ms, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(cpu_ms, 0.99);
+    state.counters["preempted"] = ms.empty() ? 0 : double(preempted) / double(ms.size());
     state.counters["paints"] = ms.empty() ? 0 : double(counter.paints) / double(ms.size());
 }
 
@@ -246,7 +288,7 @@ struct LoRaWANWindow {
     // The bank-2 figure waits for a pause in the edits; it is measured on its own, not inside the next action.
     void quiet() {
         while (bank2_timer && bank2_timer->isActive())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
     }
 };
@@ -328,6 +370,10 @@ struct FloorWindow {
     FloorTable* uplink;
     FloorTable* downlink;
     QLineEdit* find;
+    // After an edit the real window waits for a pause before it works out the bank-2 figure, and its next sample
+    // starts after that pause; the floor pauses as long, so that both start with what a pause leaves in the
+    // caches, as a user's next keystroke does.
+    QTimer pause;
 
     explicit FloorWindow(LoRaWANWindow& real) {
         // What the real window shows for devices 1, 2 and 1000.
@@ -374,6 +420,19 @@ struct FloorWindow {
         show_active(window);
         devices->setCurrentIndex(devices->items.index(0, dev_col::DeviceName));
         devices->setFocus();
+        pause.setSingleShot(true);
+        pause.setInterval(real.bank2_timer ? real.bank2_timer->interval() : 0);
+        // Only the device table is edited; the rule tables' refills are no edit.
+        QObject::connect(&devices->items, &QAbstractItemModel::dataChanged, &pause, [this] {
+            if (!pause.isActive())
+                pause.start();
+        });
+        settle();
+    }
+
+    void quiet() {
+        while (pause.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
     }
 
@@ -413,7 +472,7 @@ void BM_TypeAndCommit_Floor(benchmark::State& state) {
     LoRaWANWindow real;
     FloorWindow w(real);
     sample(
-        state, [](int) {},
+        state, [&](int) { w.quiet(); },
         [&](int i) {
             type(w.devices, i % 2 ? 'x' : 'y');
             settle();
@@ -435,7 +494,7 @@ void BM_ArrowKey_Floor(benchmark::State& state) {
     w.uplink->setCurrentIndex(w.uplink->items.index(Full_Rules / 2 - 1, up_col::Port));
     w.uplink->setFocus();
     sample(
-        state, [](int) {}, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+        state, [&](int) { w.quiet(); }, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 // Between device 1, whose rules fill both tables, and device 2.
@@ -449,7 +508,7 @@ void BM_SwitchDevice_Floor(benchmark::State& state) {
     LoRaWANWindow real;
     FloorWindow w(real);
     sample(
-        state, [](int) {}, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+        state, [&](int) { w.quiet(); }, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 void BM_PasteBlock(benchmark::State& state) {
@@ -477,6 +536,7 @@ void BM_PasteBlock_Floor(benchmark::State& state) {
             if (i > 0)
                 press(w.devices, Qt::Key_Z, Qt::ControlModifier);
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DevAdd));
+            w.quiet();
         },
         [&](int) { press(w.devices, Qt::Key_V, Qt::ControlModifier); });
     expect(state, block_pasted(w.devices->items), "the block was not pasted");
@@ -505,6 +565,7 @@ void BM_UndoPaste_Floor(benchmark::State& state) {
         [&](int) {
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DevAdd));
             press(w.devices, Qt::Key_V, Qt::ControlModifier);
+            w.quiet();
         },
         [&](int) { press(w.devices, Qt::Key_Z, Qt::ControlModifier); });
     expect(state, !block_pasted(w.devices->items), "the paste was not undone");
@@ -535,6 +596,7 @@ void BM_FindNext_Floor(benchmark::State& state) {
         [&](int) {
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DeviceName));
             w.find->setFocus();
+            w.quiet();
         },
         [&](int) { press(w.find, Qt::Key_Return); });
     if (w.devices->currentIndex().row() != LoRaWANDeviceList::Size - 1)
@@ -608,22 +670,23 @@ int samples(int count) {
 #define FRAME_BENCHMARK(name, count)                                                                                   \
     BENCHMARK(name)->Iterations(samples(count))->UseManualTime()->Unit(benchmark::kMillisecond)
 
-FRAME_BENCHMARK(BM_TypeAndCommit, 100);
-FRAME_BENCHMARK(BM_TypeAndCommit_Floor, 100);
-FRAME_BENCHMARK(BM_ArrowKey, 200);
-FRAME_BENCHMARK(BM_ArrowKey_Floor, 200);
-FRAME_BENCHMARK(BM_SwitchDevice, 100);
-FRAME_BENCHMARK(BM_SwitchDevice_Floor, 100);
-FRAME_BENCHMARK(BM_PasteBlock, 30);
-FRAME_BENCHMARK(BM_PasteBlock_Floor, 30);
-FRAME_BENCHMARK(BM_UndoPaste, 30);
-FRAME_BENCHMARK(BM_UndoPaste_Floor, 30);
-FRAME_BENCHMARK(BM_FindNext, 60);
-FRAME_BENCHMARK(BM_FindNext_Floor, 60);
-FRAME_BENCHMARK(BM_CheckBoxClick, 100);
-FRAME_BENCHMARK(BM_Bank2Gauge, 60);
-FRAME_BENCHMARK(BM_OpenLoRaWANWindow, 30);
-FRAME_BENCHMARK(BM_OpenS7Window, 30);
+// Enough samples that the 99th percentile is not simply the slowest one.
+FRAME_BENCHMARK(BM_TypeAndCommit, 200);
+FRAME_BENCHMARK(BM_TypeAndCommit_Floor, 200);
+FRAME_BENCHMARK(BM_ArrowKey, 400);
+FRAME_BENCHMARK(BM_ArrowKey_Floor, 400);
+FRAME_BENCHMARK(BM_SwitchDevice, 200);
+FRAME_BENCHMARK(BM_SwitchDevice_Floor, 200);
+FRAME_BENCHMARK(BM_PasteBlock, 100);
+FRAME_BENCHMARK(BM_PasteBlock_Floor, 100);
+FRAME_BENCHMARK(BM_UndoPaste, 100);
+FRAME_BENCHMARK(BM_UndoPaste_Floor, 100);
+FRAME_BENCHMARK(BM_FindNext, 200);
+FRAME_BENCHMARK(BM_FindNext_Floor, 200);
+FRAME_BENCHMARK(BM_CheckBoxClick, 200);
+FRAME_BENCHMARK(BM_Bank2Gauge, 100);
+FRAME_BENCHMARK(BM_OpenLoRaWANWindow, 100);
+FRAME_BENCHMARK(BM_OpenS7Window, 100);
 
 } // namespace
 

@@ -45,7 +45,7 @@ bool HexCellEditor::paste_text(const QString& pasted) {
         QApplication::beep();
         return false;
     }
-    insert(QString::fromStdString(*clean));
+    insert_as_paste(this, QString::fromStdString(*clean));
     return true;
 }
 

@@ -62,7 +62,7 @@ bool NumberCellEditor::paste_text(const QString& pasted) {
         QApplication::beep();
         return false;
     }
-    insert(clean);
+    insert_as_paste(this, clean);
     return true;
 }
 

@@ -92,7 +92,9 @@ bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, in
     } else {
         grid_.set_text(row, col, value.toString().toStdString());
     }
-    emit dataChanged(index, index, {role, Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    if (!held_)
+        emit dataChanged(index, index, {role, Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    emit cell_edited(row, col);
     if (after_edit)
         after_edit(row);
     return true;
@@ -139,7 +141,7 @@ void RuleTableModel::set_column_items(int col, const QStringList& items) {
 void RuleTableModel::grid_rows_changed(int first, int last) {
     first = std::max(first, 1);
     last = std::min(last, grid_.row_count());
-    if (first > last)
+    if (held_ || first > last)
         return;
     emit dataChanged(index(first - 1, 0), index(last - 1, grid_.last_column()));
 }

@@ -45,6 +45,10 @@ public:
     void grid_rows_changed(int first, int last);
     void grid_changed() { grid_rows_changed(1, grid_.row_count()); }
 
+    // While held, edits change the grid without telling the views cell by cell; whoever holds them reports the
+    // changed rows with grid_rows_changed once released. A block of thousands of cells is then one repaint.
+    void hold_changes(bool held) { held_ = held; }
+
     // Told around every edit that setData makes, with its grid row, so that a view can record it for undo.
     // The window's reactions to dataChanged run in between.
     std::function<void(int row)> before_edit;
@@ -57,8 +61,15 @@ public:
     static Qt::Alignment alignment(int col) { return col == 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter; }
     QBrush background(int row, int col) const;
 
+signals:
+    // Each cell setData changed (grid row and column), held or not: the window's reactions to one cell's
+    // edit, which a pasted block must trigger row by row as typing does.
+    void cell_edited(int row, int col);
+
 private:
     bool is_check(int col) const;
+
+    bool held_ = false;
 
     RuleGrid& grid_;
     QStringList hints_;

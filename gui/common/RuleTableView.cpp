@@ -21,8 +21,8 @@
 #include "core/lang/StringTable.h"
 #include "gui/common/GuiContext.h"
 #include "gui/common/HexCellEditor.h"
-#include "gui/common/NumberCellEditor.h"
 #include "gui/common/MessageBox.h"
+#include "gui/common/NumberCellEditor.h"
 #include "gui/common/TableKeys.h"
 #include "gui/common/WholeTitles.h"
 
@@ -31,9 +31,9 @@ namespace tessera::gui {
 namespace {
 
 // Messages of the block paste.
-constexpr int Msg_Cell_Refused = 1506;     // first cell that did not take its value
-constexpr int Msg_Block_Too_Large = 1507;  // the block reaches beyond the table
-constexpr int Msg_Hex_Counter = 1508;      // digits typed / digits required
+constexpr int Msg_Cell_Refused = 1506;    // first cell that did not take its value
+constexpr int Msg_Block_Too_Large = 1507; // the block reaches beyond the table
+constexpr int Msg_Hex_Counter = 1508;     // digits typed / digits required
 
 RuleGrid::ColumnKind kind_of(const QModelIndex& index) {
     auto* model = qobject_cast<const RuleTableModel*>(index.model());
@@ -431,7 +431,8 @@ void RuleTableView::record_after(int row) {
     if (after == pending_before_)
         return;
     const int col = currentIndex().isValid() ? currentIndex().column() : 1;
-    undo_stack()->push(new RowsCommand(this, undo_context(), {{row, std::move(pending_before_), std::move(after)}}, col));
+    undo_stack()->push(
+        new RowsCommand(this, undo_context(), {{row, std::move(pending_before_), std::move(after)}}, col));
 }
 
 void RuleTableView::push_rows(int first, int last, std::vector<RuleGrid::RowCells> before) {
@@ -588,48 +589,49 @@ void RuleTableView::paste_block() {
     for (int r = top; r <= bottom; ++r)
         before.push_back(grid().row_cells(r));
     QString refused;
-    batch_ = true;
-    for (int i = 0; i < int(block.size()); ++i) {
-        for (int j = 0; j < int(block[size_t(i)].size()); ++j) {
-            const int r = top + i;
-            const int c = left + j;
-            std::string value = block[size_t(i)][size_t(j)];
-            if (r > grid().row_count() || c > grid().last_column()) {
-                if (refused.isEmpty() && !value.empty())
-                    refused = QString::fromStdString(format_text(ctx_.table.text(Msg_Block_Too_Large),
-                                                                 {std::to_string(r), std::to_string(c)}));
-                continue;
-            }
-            const QModelIndex index = model_->index(r - 1, c);
-            const std::string& current =
-                grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck ? (grid().checked(r, c) ? "Y" : "N")
-                                                                           : grid().text(r, c);
-            bool taken = true;
-            if (grid().read_only(r, c)) {
-                taken = value.empty() || value == current;
-            } else if (const int hex = hex_digits(r, c); hex >= 0) {
-                const std::optional<std::string> clean = clean_hex_paste(value);
-                taken = clean && (hex == 0 || int(clean->size()) <= hex);
-                if (taken && *clean != current)
-                    taken = model_->setData(index, QString::fromStdString(*clean), Qt::EditRole);
-            } else if (is_check_kind(grid().column_kind(c))) {
-                const std::string flag = to_upper_ascii(trim(value));
-                taken = flag == "Y" || flag == "N" || flag.empty();
-                if (taken && grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck)
-                    taken = model_->setData(index, flag == "Y" ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-                else if (taken && flag != current)
-                    taken = model_->setData(index, QString::fromStdString(flag), Qt::EditRole);
-            } else if (value != current) {
-                taken = model_->setData(index, QString::fromStdString(value), Qt::EditRole);
-            }
-            if (!taken && refused.isEmpty()) {
-                const std::string title = grid().text(0, c);
-                refused = QString::fromStdString(
-                    format_text(ctx_.table.text(Msg_Cell_Refused), {std::to_string(r), title, value}));
+    {
+        const Batch batch(*this);
+        for (int i = 0; i < int(block.size()); ++i) {
+            for (int j = 0; j < int(block[size_t(i)].size()); ++j) {
+                const int r = top + i;
+                const int c = left + j;
+                std::string value = block[size_t(i)][size_t(j)];
+                if (r > grid().row_count() || c > grid().last_column()) {
+                    if (refused.isEmpty() && !value.empty())
+                        refused = QString::fromStdString(
+                            format_text(ctx_.table.text(Msg_Block_Too_Large), {std::to_string(r), std::to_string(c)}));
+                    continue;
+                }
+                const QModelIndex index = model_->index(r - 1, c);
+                const std::string& current = grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck
+                                                 ? (grid().checked(r, c) ? "Y" : "N")
+                                                 : grid().text(r, c);
+                bool taken = true;
+                if (grid().read_only(r, c)) {
+                    taken = value.empty() || value == current;
+                } else if (const int hex = hex_digits(r, c); hex >= 0) {
+                    const std::optional<std::string> clean = clean_hex_paste(value);
+                    taken = clean && (hex == 0 || int(clean->size()) <= hex);
+                    if (taken && *clean != current)
+                        taken = model_->setData(index, QString::fromStdString(*clean), Qt::EditRole);
+                } else if (is_check_kind(grid().column_kind(c))) {
+                    const std::string flag = to_upper_ascii(trim(value));
+                    taken = flag == "Y" || flag == "N" || flag.empty();
+                    if (taken && grid().column_kind(c) == RuleGrid::ColumnKind::CellCheck)
+                        taken = model_->setData(index, flag == "Y" ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+                    else if (taken && flag != current)
+                        taken = model_->setData(index, QString::fromStdString(flag), Qt::EditRole);
+                } else if (value != current) {
+                    taken = model_->setData(index, QString::fromStdString(value), Qt::EditRole);
+                }
+                if (!taken && refused.isEmpty()) {
+                    const std::string title = grid().text(0, c);
+                    refused = QString::fromStdString(
+                        format_text(ctx_.table.text(Msg_Cell_Refused), {std::to_string(r), title, value}));
+                }
             }
         }
     }
-    batch_ = false;
     model_->grid_rows_changed(top, bottom);
     push_rows(top, bottom, std::move(before));
     selectionModel()->select(QItemSelection(model_->index(top - 1, left), model_->index(bottom - 1, right)),
@@ -643,9 +645,10 @@ void RuleTableView::change_rows(int first, int last, const std::function<void()>
     std::vector<RuleGrid::RowCells> before;
     for (int r = first; r <= last; ++r)
         before.push_back(grid().row_cells(r));
-    batch_ = true;
-    change();
-    batch_ = false;
+    {
+        const Batch batch(*this);
+        change();
+    }
     model_->grid_rows_changed(first, last);
     push_rows(first, last, std::move(before));
 }

@@ -220,6 +220,20 @@ private:
     int pending_row_ = 0;
     RuleGrid::RowCells pending_before_;
     bool batch_ = false;
+    // A change of many cells at once: no undo step per cell, and the views told once, by the caller, after.
+    struct Batch {
+        RuleTableView& view;
+        explicit Batch(RuleTableView& v) : view(v) {
+            view.batch_ = true;
+            view.model_->hold_changes(true);
+        }
+        ~Batch() {
+            view.model_->hold_changes(false);
+            view.batch_ = false;
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
     bool applying_undo_ = false;
     // The press of a click: on which cell, and whether that cell was already current and selected.
     QPersistentModelIndex press_index_;

@@ -22,16 +22,12 @@
 
 #include <QUndoStack>
 
-#include "gui/common/CsvTransfer.h"
-#include "gui/common/MessageBox.h"
-#include "gui/common/RowWarnings.h"
-#include "gui/common/RuleTableView.h"
 #include "core/common/Error.h"
 #include "core/common/SecureRandom.h"
-#include "core/lorawan/DeviceAddresses.h"
 #include "core/common/Text.h"
 #include "core/compiler/BankUsage.h"
 #include "core/lang/StringTable.h"
+#include "core/lorawan/DeviceAddresses.h"
 #include "core/lorawan/LoRaWAN_Check.h"
 #include "core/lorawan/LoRaWAN_Csv.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
@@ -39,8 +35,12 @@
 #include "core/lorawan/LoRaWAN_Warnings.h"
 #include "core/shell/AppValues.h"
 #include "gui/common/Accessibility.h"
+#include "gui/common/CsvTransfer.h"
 #include "gui/common/FindBar.h"
 #include "gui/common/GuiContext.h"
+#include "gui/common/MessageBox.h"
+#include "gui/common/RowWarnings.h"
+#include "gui/common/RuleTableView.h"
 
 namespace tessera::gui {
 namespace {
@@ -86,7 +86,6 @@ constexpr RuleTableView::Behaviours Table_Behaviours{false, false, false, true};
 
 // N, Enable, Device EUI, Join EUI and Device Name stay in view while the device table scrolls sideways.
 constexpr int Device_Frozen_Columns = dev_col::DeviceName + 1;
-
 
 QFrame* make_section_title(QWidget* parent, const char* panel_name, QLabel*& label, const char* label_name) {
     auto* panel = new QFrame(parent);
@@ -256,12 +255,14 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
         if (!opening_)
             Show_Rules_Data();
     });
-    // Only the drop-down's own edit is a single-cell change of column 5; row operations and refills report
-    // whole rows, so a pasted row keeps its read-only cells until a method is chosen in it.
+    // A method chosen or pasted in a cell sets its row's key cells; row operations, undo and refills carry whole
+    // rows, read-only flags included, so a pasted row keeps its read-only cells until a method is chosen in it.
+    connect(ASG_LoRaWAN_Device_List->rule_model(), &RuleTableModel::cell_edited, this, [this](int row, int col) {
+        if (!opening_ && col == dev_col::ActMethod)
+            ASG_LoRaWAN_Device_ListComboChange(row);
+    });
     connect(ASG_LoRaWAN_Device_List->rule_model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last) {
-                if (!opening_ && first == last && first.column() == dev_col::ActMethod)
-                    ASG_LoRaWAN_Device_ListComboChange(first.row() + 1);
                 if (first.row() < device_row() && last.row() + 1 >= device_row() &&
                     first.column() <= dev_col::DeviceName && last.column() >= dev_col::DeviceName)
                     show_rules_title();
@@ -617,9 +618,9 @@ bool TFLoRaWAN_Gateway::Confirm_Cut_Rules(int index, int grid, bool later) {
     const RowsCut cut = up ? UpLink_Rules_Cut(device) : DownLink_Rules_Cut(device);
     if (cut.dropped == 0)
         return true;
-    const QString question = ctx_.format(up ? Msg_Uplink_Rules_Cut : Msg_Downlink_Rules_Cut,
-                                         {std::to_string(index + 1), std::to_string(cut.dropped),
-                                          std::to_string(cut.stop)});
+    const QString question =
+        ctx_.format(up ? Msg_Uplink_Rules_Cut : Msg_Downlink_Rules_Cut,
+                    {std::to_string(index + 1), std::to_string(cut.dropped), std::to_string(cut.stop)});
     if (MessageBox::choice(this, question, ctx_.text(Msg_Keep_Editing), ctx_.text(Msg_Drop_Rows))) {
         (up ? device.UpLinkRules : device.DownLinkRules).resize(static_cast<size_t>(cut.stop - 1));
         // The table shows what is kept.
