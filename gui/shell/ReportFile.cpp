@@ -96,8 +96,9 @@ public:
         column->addWidget(Btn_Cancel, 0, Qt::AlignRight);
         connect(Btn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        // Polled from the dialog's own event loop, so that it cannot end before exec() has begun.
         timer_.start(Progress_Poll_ms);
-        poll();
+        show_progress();
         name_controls(this);
     }
 
@@ -120,10 +121,12 @@ private:
         if (worker_.isFinished()) {
             timer_.stop();
             done(stopping_ ? Rejected : Accepted);
-            return;
+        } else if (!stopping_) {
+            show_progress();
         }
-        if (stopping_)
-            return;
+    }
+
+    void show_progress() {
         switch (progress_.stage.load()) {
         case PdfProgress::Reading:
             L_Progress->setText(ctx_.text(Txt_Progress_Reading));
@@ -222,6 +225,7 @@ QByteArray report_pdf(const std::filesystem::path& project_dir, const StringTabl
     const int pages = doc.pageCount();
     if (progress) {
         progress->total = pages;
+        progress->done = 1;
         progress->stage = PdfProgress::Writing;
     }
     std::function<void(const PdfProgress&)> hook;
