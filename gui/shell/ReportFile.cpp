@@ -89,6 +89,7 @@ public:
         PB_Progress = new QProgressBar(this);
         PB_Progress->setObjectName("PB_Progress");
         PB_Progress->setToolTip(ctx.text(Txt_Progress_Hint));
+        PB_Progress->setAccessibleName(ctx.text(Txt_Progress_Hint));
         Btn_Cancel = new QPushButton(ctx.text(Txt_Progress_Cancel), this);
         Btn_Cancel->setObjectName("Btn_Cancel");
         column->addWidget(L_Progress);

@@ -1,11 +1,13 @@
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "GuiTestSupport.h"
 #include "core/compiler/Compiler.h"
+#include "gui/common/Accessibility.h"
 #include "gui/common/FileDialog.h"
 #include "gui/shell/ReportFile.h"
 #include "tests/support/LargestProject.h"
@@ -119,6 +121,7 @@ TEST_F(ReportTest, ProgressDialogCancelsWithoutAFileOrRunsToTheEnd) {
                 return;
             poll.stop();
             label = text->text();
+            EXPECT_EQ(accessible_name(dialog->findChild<QProgressBar*>("PB_Progress")), "How far the report has got");
             if (cancel)
                 QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
             else
