@@ -93,7 +93,8 @@ std::string block_text(const char* kind, const LinkBlock& b) {
 }
 
 // A profile named on the command line; a bare name that is no file here is looked up in PROFILES of the
-// project's workspace (the folder holding its PROJECTS), where the desktop program keeps them.
+// project's workspace (the folder holding its PROJECTS), where the desktop program keeps them, with or without
+// the .csv it saves them with.
 std::filesystem::path profile_file(const std::filesystem::path& project, const std::string& argument) {
     const std::filesystem::path given(argument);
     std::error_code ignored;
@@ -104,6 +105,8 @@ std::filesystem::path profile_file(const std::filesystem::path& project, const s
             Profiles_Folder_Name / given;
         if (std::filesystem::is_regular_file(kept, ignored))
             return kept;
+        if (!given.has_extension() && std::filesystem::is_regular_file(kept.string() + ".csv", ignored))
+            return kept.string() + ".csv";
     }
     return existing_file(argument, "Profile");
 }

@@ -103,6 +103,10 @@ TEST_F(RulesCommand, AProfileAppliedTo200DevicesValidatesAndCompiles) {
     const Result compiled = run({"compile", project.string()});
     EXPECT_EQ(compiled.status, Exit_OK) << compiled.err;
     EXPECT_TRUE(fs::exists(project / "bin" / "bank2.bin"));
+
+    // Its bare name without the extension finds it as well.
+    const Result by_name = run({"rules", "apply", project.string(), "meter", "--to", eui(2), "--keep"});
+    EXPECT_EQ(by_name.status, Exit_OK) << by_name.err;
 }
 
 TEST_F(RulesCommand, CopyPrintsEachBlockAndKeepsTheFileWhenRefused) {
