@@ -792,6 +792,7 @@ constexpr DefaultString Defaults[] = {
            "Port nor Start Test."},
     {5588, "Device %d, DownLink rule %d holds data that will not be saved: the rules end at rule %d, which has no "
            "Port."},
+    {5589, "%d bytes from Position %d run past the end of the memory (%d bytes)"},
 };
 
 } // namespace

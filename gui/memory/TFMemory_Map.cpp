@@ -43,6 +43,7 @@ TFMemory_Map::TFMemory_Map(GuiContext& ctx, QWidget* parent) : QDialog(parent), 
     Btn_OK->setDefault(true);
 
     auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 0, 12, 0);
     body->addWidget(L_Help);
     body->addWidget(SB_Map, 1);
     body->addWidget(L_Byte);
