@@ -202,10 +202,10 @@ void TFPayload_Tester::Btn_Test_DownlinkClick() {
     }
     const std::optional<std::vector<uint8_t>> typed = parse_payload_hex(E_Memory->text().toStdString());
     if (!typed || from + typed->size() > static_cast<size_t>(LoRaWAN_Memory_Size)) {
-        MessageBox::error(this, typed ? ctx_.format(Txt_Past_Memory_End, {std::to_string(typed->size()),
-                                                                          std::to_string(from),
-                                                                          std::to_string(LoRaWAN_Memory_Size)})
-                                      : ctx_.text(Txt_Payload_Not_Hex));
+        MessageBox::error(this,
+                          typed ? ctx_.format(Txt_Past_Memory_End, {std::to_string(typed->size()), std::to_string(from),
+                                                                    std::to_string(LoRaWAN_Memory_Size)})
+                                : ctx_.text(Txt_Payload_Not_Hex));
         E_Memory->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -267,7 +267,8 @@ TEST_F(PayloadTesterTest, FieldsInTheirRowsOrderAndBytesPastTheMemoryEnd) {
         QTest::keyClicks(tester->focusWidget(), "AB CD");
         press(tester, Qt::Key_Return);
         ASSERT_EQ(MessageBox::shown().size(), 1u);
-        EXPECT_EQ(MessageBox::shown()[0].text, "2 bytes from Position 1535 run past the end of the memory (1536 bytes)");
+        EXPECT_EQ(MessageBox::shown()[0].text,
+                  "2 bytes from Position 1535 run past the end of the memory (1536 bytes)");
         checked = true;
     });
     QTest::mouseClick(window->Btn_Test_Payload, Qt::LeftButton);
