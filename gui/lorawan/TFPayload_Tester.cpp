@@ -77,6 +77,7 @@ TFPayload_Tester::TFPayload_Tester(GuiContext& ctx, QWidget* parent) : QDialog(p
     Memory_Map->set_legend_visible(false);
     SB_Map = new QScrollArea(this);
     SB_Map->setObjectName("SB_Map");
+    SB_Map->setFocusPolicy(Qt::NoFocus); // Tab goes straight to the map, whose keys scroll it
     SB_Map->setWidget(Memory_Map);
     SB_Map->setMinimumWidth(Memory_Map->sizeHint().width() + SB_Map->verticalScrollBar()->sizeHint().width() +
                             2 * SB_Map->frameWidth());

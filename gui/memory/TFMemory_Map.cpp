@@ -30,6 +30,7 @@ TFMemory_Map::TFMemory_Map(GuiContext& ctx, QWidget* parent) : QDialog(parent), 
     Memory_Map = new MemoryMapView(ctx_.table, this);
     SB_Map = new QScrollArea(this);
     SB_Map->setObjectName("SB_Map");
+    SB_Map->setFocusPolicy(Qt::NoFocus); // Tab goes straight to the map, whose keys scroll it
     SB_Map->setWidget(Memory_Map);
     SB_Map->setWidgetResizable(false);
     SB_Map->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
