@@ -292,6 +292,7 @@ constexpr DefaultString Defaults[] = {
     {1595, "Error Device %d!! No value in column %s"},
     {1596, "No free device address left from %s on"},
     {1597, "Device %d: class B is taken as class A, which every class B device also speaks"},
+    {1598, "%s already exists. Do you want to replace it?"},
 
     // Update window (1600-1699)
     {1600, "Update Device by Serial"},

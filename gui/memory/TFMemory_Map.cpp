@@ -91,6 +91,8 @@ void TFMemory_Map::Btn_ExportClick() {
                      (!path.endsWith(".png", Qt::CaseInsensitive) && answer.filter == 1);
     if (!path.endsWith(svg ? ".svg" : ".png", Qt::CaseInsensitive))
         path += svg ? ".svg" : ".png";
+    if (!FileDialog::may_write(this, answer, path, ctx_.format(Txt_Replace_File, {path.toStdString()})))
+        return;
     try {
         if (svg) {
             write_file_atomically(to_path(path), memory_map_svg(Memory_Map->map(), ctx_.table));
