@@ -77,7 +77,7 @@ int saved_devices(const LoRaWANDeviceList& list) {
 }
 
 int device_index(const LoRaWANDeviceList& list, const std::string& eui) {
-    const std::string key = to_upper_ascii(trim_view(eui));
+    const std::string key = to_upper_ascii(clean_hex_field(eui)); // as the CSV import reads a Device EUI
     const int saved = saved_devices(list);
     for (int i = 0; i < saved; ++i)
         if (to_upper_ascii(trim_view(list[i].FDeviceEUI)) == key)
