@@ -15,8 +15,8 @@
 
 #include "GuiTestSupport.h"
 #include "core/common/AtomicFile.h"
-#include "core/lang/StringTable.h"
 #include "core/common/Csv.h"
+#include "core/lang/StringTable.h"
 #include "core/lorawan/LoRaWAN_Tables.h"
 #include "gui/common/CsvTransfer.h"
 #include "gui/lorawan/RulePlacementDialog.h"
