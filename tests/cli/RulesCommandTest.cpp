@@ -136,6 +136,8 @@ TEST_F(RulesCommand, CopyPrintsEachBlockAndKeepsTheFileWhenRefused) {
         {{"--from", eui(1)}, Exit_Usage, "tessera-cli rules: give either --to DEV_EUI... or --all\n"},
         {{"--from", eui(1), "--all", "--stride", "0"}, Exit_Usage,
          "tessera-cli rules: --stride must be a number from 1 to 1536\n"},
+        {{"--from", eui(1), "--all", "--stride", "-5"}, Exit_Usage,
+         "tessera-cli rules: --stride must be a number from 1 to 1536\n"},
     };
     for (const auto& c : cases) {
         Args args{"rules", "copy", project.string()};
