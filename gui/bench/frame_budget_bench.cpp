@@ -370,6 +370,10 @@ struct FloorWindow {
     FloorTable* uplink;
     FloorTable* downlink;
     QLineEdit* find;
+    // After an edit the real window waits for a pause before it works out the bank-2 figure, and its next sample
+    // starts after that pause; the floor pauses as long, so that both start with what a pause leaves in the
+    // caches, as a user's next keystroke does.
+    QTimer pause;
 
     explicit FloorWindow(LoRaWANWindow& real) {
         // What the real window shows for devices 1, 2 and 1000.
@@ -416,6 +420,19 @@ struct FloorWindow {
         show_active(window);
         devices->setCurrentIndex(devices->items.index(0, dev_col::DeviceName));
         devices->setFocus();
+        pause.setSingleShot(true);
+        pause.setInterval(real.bank2_timer ? real.bank2_timer->interval() : 0);
+        // Only the device table is edited; the rule tables' refills are no edit.
+        QObject::connect(&devices->items, &QAbstractItemModel::dataChanged, &pause, [this] {
+            if (!pause.isActive())
+                pause.start();
+        });
+        settle();
+    }
+
+    void quiet() {
+        while (pause.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
     }
 
@@ -455,7 +472,7 @@ void BM_TypeAndCommit_Floor(benchmark::State& state) {
     LoRaWANWindow real;
     FloorWindow w(real);
     sample(
-        state, [](int) {},
+        state, [&](int) { w.quiet(); },
         [&](int i) {
             type(w.devices, i % 2 ? 'x' : 'y');
             settle();
@@ -477,7 +494,7 @@ void BM_ArrowKey_Floor(benchmark::State& state) {
     w.uplink->setCurrentIndex(w.uplink->items.index(Full_Rules / 2 - 1, up_col::Port));
     w.uplink->setFocus();
     sample(
-        state, [](int) {}, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+        state, [&](int) { w.quiet(); }, [&](int i) { press(w.uplink, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 // Between device 1, whose rules fill both tables, and device 2.
@@ -491,7 +508,7 @@ void BM_SwitchDevice_Floor(benchmark::State& state) {
     LoRaWANWindow real;
     FloorWindow w(real);
     sample(
-        state, [](int) {}, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
+        state, [&](int) { w.quiet(); }, [&](int i) { press(w.devices, i % 2 ? Qt::Key_Up : Qt::Key_Down); });
 }
 
 void BM_PasteBlock(benchmark::State& state) {
@@ -519,6 +536,7 @@ void BM_PasteBlock_Floor(benchmark::State& state) {
             if (i > 0)
                 press(w.devices, Qt::Key_Z, Qt::ControlModifier);
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DevAdd));
+            w.quiet();
         },
         [&](int) { press(w.devices, Qt::Key_V, Qt::ControlModifier); });
     expect(state, block_pasted(w.devices->items), "the block was not pasted");
@@ -547,6 +565,7 @@ void BM_UndoPaste_Floor(benchmark::State& state) {
         [&](int) {
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DevAdd));
             press(w.devices, Qt::Key_V, Qt::ControlModifier);
+            w.quiet();
         },
         [&](int) { press(w.devices, Qt::Key_Z, Qt::ControlModifier); });
     expect(state, !block_pasted(w.devices->items), "the paste was not undone");
@@ -577,6 +596,7 @@ void BM_FindNext_Floor(benchmark::State& state) {
         [&](int) {
             w.devices->setCurrentIndex(w.devices->items.index(0, dev_col::DeviceName));
             w.find->setFocus();
+            w.quiet();
         },
         [&](int) { press(w.find, Qt::Key_Return); });
     if (w.devices->currentIndex().row() != LoRaWANDeviceList::Size - 1)
