@@ -10,14 +10,9 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "core/common/Csv.h"
 #include "gui/common/Accessibility.h"
-#include "gui/common/CsvTransfer.h"
 #include "gui/common/FindBar.h"
-#include "gui/lorawan/RulePlacementDialog.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
-#include "gui/lorawan/TFPayload_Tester.h"
-#include "gui/memory/TFMemory_Map.h"
 #include "gui/s7/PlcCheckPanel.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/TFParGen.h"
@@ -84,23 +79,11 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
 // The dialogs that open on demand, and the PLC check's results beside the S7comm tables.
 TEST_F(AccessibilityTest, EveryControlOfTheDialogsOpenedOnDemandHasAName) {
     start();
-    LoRaWANDeviceList list;
-    list[0].FDeviceEUI = "70B3D57ED0000001";
-    list[0].UpLinkRules.resize(1);
-    list[0].UpLinkRules[0].FPort = "2";
-    list[0].UpLinkRules[0].FStartBit = "0";
-    list[0].UpLinkRules[0].FNumBits = "2";
-    list[0].UpLinkRules[0].FPosBit = "0";
-    list[1].FDeviceEUI = "70B3D57ED0000002";
-    TFMemory_Map map(*ctx_);
-    TFPayload_Tester tester(*ctx_);
-    RulePlacementDialog placement(*ctx_, list, {1}, {0}, {}, QString());
-    const CsvDocument csv{';', {"dev_eui"}, {}, {}};
-    CsvImportDialog import(*ctx_, {"Devices", {"Device EUI"}, true}, "devices.csv", csv,
-                           [](const CsvDocument&, ImportMode, uint32_t) { return PreparedImport{}; });
+    const OnDemandDialogs dialogs(*ctx_);
     main_->FS7_Protocol_Set_Access->P_Check->show();
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{&map, &tester, &placement, &import, main_->FS7_Protocol_Set_Access}) {
+    std::vector<QWidget*> windows = dialogs.all();
+    windows.push_back(main_->FS7_Protocol_Set_Access);
+    for (QWidget* window : windows) {
         SCOPED_TRACE(window->objectName().toStdString());
         EXPECT_EQ(unnamed(window), std::vector<std::string>{});
     }

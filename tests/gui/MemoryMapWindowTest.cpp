@@ -193,6 +193,13 @@ TEST_F(MemoryMapWindowTest, ExportsThePictureAsSvgOrPng) {
 
 class PayloadTesterTest : public test::EditingWindowTest<TFLoRaWAN_Gateway> {
 protected:
+    // The window over the fixture, device 2 selected.
+    void show_at_device_2() {
+        copy_fixture(dir.path().toStdString());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->ASG_LoRaWAN_Device_List->set_current_cell(1, dev_col::DeviceEUI);
+    }
     static QString cell(QTableWidget* t, int row, int col) {
         const QTableWidgetItem* item = t->item(row, col);
         return item ? item->text() : QString();
@@ -200,10 +207,7 @@ protected:
 };
 
 TEST_F(PayloadTesterTest, UplinkRulesFilteredByTheirTestAndDownlinkFramesFromTheTestedMemory) {
-    copy_fixture(dir.path().toStdString());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->ASG_LoRaWAN_Device_List->set_current_cell(1, dev_col::DeviceEUI);
+    ASSERT_NO_FATAL_FAILURE(show_at_device_2());
     bool checked = false;
     test::when_modal([&] {
         auto* tester = modal<TFPayload_Tester>();
@@ -244,10 +248,7 @@ TEST_F(PayloadTesterTest, UplinkRulesFilteredByTheirTestAndDownlinkFramesFromThe
 
 // Typed without the mouse, field after field as they stand; memory bytes past the end are named as such.
 TEST_F(PayloadTesterTest, FieldsInTheirRowsOrderAndBytesPastTheMemoryEnd) {
-    copy_fixture(dir.path().toStdString());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->ASG_LoRaWAN_Device_List->set_current_cell(1, dev_col::DeviceEUI);
+    ASSERT_NO_FATAL_FAILURE(show_at_device_2());
     bool checked = false;
     test::when_modal([&] {
         auto* tester = modal<TFPayload_Tester>();

@@ -15,14 +15,8 @@
 
 #include "GuiTestSupport.h"
 #include "core/common/AtomicFile.h"
-#include "core/common/Csv.h"
 #include "core/lang/StringTable.h"
-#include "core/lorawan/LoRaWAN_Tables.h"
-#include "gui/common/CsvTransfer.h"
-#include "gui/lorawan/RulePlacementDialog.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
-#include "gui/lorawan/TFPayload_Tester.h"
-#include "gui/memory/TFMemory_Map.h"
 #include "gui/s7/PlcCheckPanel.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/CollapsiblePanel.h"
@@ -206,16 +200,8 @@ protected:
         main_->FS7_Protocol_Set_Access->P_Check->show();
         while_shown(main_->FS7_Protocol_Set_Access, check);
         main_->FS7_Protocol_Set_Access->P_Check->hide();
-        LoRaWANDeviceList list;
-        list[0].FDeviceEUI = "70B3D57ED0000001";
-        list[1].FDeviceEUI = "70B3D57ED0000002";
-        TFMemory_Map map(*ctx_);
-        TFPayload_Tester tester(*ctx_);
-        RulePlacementDialog placement(*ctx_, list, {1}, {0}, {}, QString());
-        const CsvDocument csv{';', {"dev_eui"}, {}, {}};
-        CsvImportDialog import(*ctx_, {"Devices", {"Device EUI"}, true}, "devices.csv", csv,
-                               [](const CsvDocument&, ImportMode, uint32_t) { return PreparedImport{}; });
-        for (QWidget* w : std::initializer_list<QWidget*>{&map, &tester, &placement, &import})
+        const OnDemandDialogs dialogs(*ctx_);
+        for (QWidget* w : dialogs.all())
             while_shown(w, check);
         ctx_->app.Dir_Project.clear();
         ctx_->app.Set_Files();
