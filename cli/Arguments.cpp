@@ -8,8 +8,9 @@
 namespace tessera::cli {
 namespace {
 
+// A negative number ("--stride -5") is a value or an operand, for its own check to name.
 bool looks_like_option(const std::string& word) {
-    return word.size() > 1 && word[0] == '-';
+    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/common/Error.h"
 #include "core/common/Text.h"
 #include "core/common/WholeNumber.h"
+#include "core/editing/CsvImport.h"
 #include "core/lang/StringTable.h"
 #include "core/lorawan/LoRaWAN_Gateway_Xml.h"
 #include "core/lorawan/LoRaWAN_ProjectFile.h"
@@ -105,11 +106,11 @@ void write_map_text(std::ostream& out, const MemoryMap& map, const StringTable& 
     }
 }
 
-// The device of the project with that Device EUI (trimmed, any case), as the LoRaWAN window reads the file.
+// The device of the project with that Device EUI (any case, separators or not), as the LoRaWAN window reads the file.
 const TDeviceLoRa& project_device(const std::filesystem::path& dir, const std::string& eui, LoRaWANDeviceList& list) {
     const bool mode_master = Is_a_Master(dir / "ParGen.xml");
     load_lorawan_gateway(dir / LoRaWAN_Gateway_File_Name, mode_master, list);
-    const std::string wanted = to_upper_ascii(trim_view(eui));
+    const std::string wanted = to_upper_ascii(clean_hex_field(eui)); // as the CSV import reads a Device EUI
     for (const TDeviceLoRa& d : list.devices()) {
         if (trim_view(d.FDeviceEUI).empty())
             break;

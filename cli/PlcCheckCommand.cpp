@@ -1,6 +1,7 @@
 #include "Arguments.h"
 #include "Cli.h"
 #include "JsonOutput.h"
+#include "ProjectArgument.h"
 #include "ProjectFiles.h"
 
 #include "core/common/WholeNumber.h"
@@ -14,8 +15,8 @@
 namespace tessera::cli {
 
 int cmd_plc_check(const Args& arguments, std::ostream& out, std::ostream& err) {
-    const ParsedArgs args(arguments, {{"--timeout", true}, {"--json", false}});
-    const std::filesystem::path dir = existing_folder(args.expect_operands({"PROJECT_DIR"})[0], "Project folder");
+    const ParsedArgs args(arguments, {{"--timeout", true}, {"--json", false}, Workspace_Option});
+    const std::filesystem::path dir = project_argument(args.expect_operands({"PROJECT_DIR"})[0], args);
     PlcCheckOptions options;
     if (const std::optional<std::string> text = args.value("--timeout")) {
         const int32_t ms = read_whole_number(*text, -1);

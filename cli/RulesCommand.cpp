@@ -77,7 +77,7 @@ int saved_devices(const LoRaWANDeviceList& list) {
 }
 
 int device_index(const LoRaWANDeviceList& list, const std::string& eui) {
-    const std::string key = to_upper_ascii(trim_view(eui));
+    const std::string key = to_upper_ascii(clean_hex_field(eui)); // as the CSV import reads a Device EUI
     const int saved = saved_devices(list);
     for (int i = 0; i < saved; ++i)
         if (to_upper_ascii(trim_view(list[i].FDeviceEUI)) == key)
@@ -93,7 +93,8 @@ std::string block_text(const char* kind, const LinkBlock& b) {
 }
 
 // A profile named on the command line; a bare name that is no file here is looked up in PROFILES of the
-// project's workspace (the folder holding its PROJECTS), where the desktop program keeps them.
+// project's workspace (the folder holding its PROJECTS), where the desktop program keeps them, with or without
+// the .csv it saves them with.
 std::filesystem::path profile_file(const std::filesystem::path& project, const std::string& argument) {
     const std::filesystem::path given(argument);
     std::error_code ignored;
@@ -104,6 +105,8 @@ std::filesystem::path profile_file(const std::filesystem::path& project, const s
             Profiles_Folder_Name / given;
         if (std::filesystem::is_regular_file(kept, ignored))
             return kept;
+        if (!given.has_extension() && std::filesystem::is_regular_file(kept.string() + ".csv", ignored))
+            return kept.string() + ".csv";
     }
     return existing_file(argument, "Profile");
 }

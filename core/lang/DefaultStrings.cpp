@@ -294,6 +294,7 @@ constexpr DefaultString Defaults[] = {
     {1595, "Error Device %d!! No value in column %s"},
     {1596, "No free device address left from %s on"},
     {1597, "Device %d: class B is taken as class A, which every class B device also speaks"},
+    {1598, "%s already exists. Do you want to replace it?"},
 
     // Update window (1600-1699)
     {1600, "Update Device by Serial"},
@@ -799,6 +800,7 @@ constexpr DefaultString Defaults[] = {
            "Port nor Start Test."},
     {5588, "Device %d, DownLink rule %d holds data that will not be saved: the rules end at rule %d, which has no "
            "Port."},
+    {5589, "%d bytes from Position %d run past the end of the memory (%d bytes)"},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tessera {
 namespace {
@@ -176,8 +177,13 @@ void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_fr
     for (const TDeviceLoRa& d : list.devices())
         if (!trim_view(d.FDeviceEUI).empty())
             addresses.hold(d.FDevAdd);
-    for (const CsvRecord& rec : csv.records)
-        addresses.hold(clean_hex_field(cols.get(rec, D_Addr)));
+    std::unordered_set<uint32_t> file_addresses;
+    for (const CsvRecord& rec : csv.records) {
+        const std::string address = clean_hex_field(cols.get(rec, D_Addr));
+        addresses.hold(address);
+        if (const std::optional<uint32_t> value = device_address_value(address))
+            file_addresses.insert(*value);
+    }
 
     // Devices already in the table, by EUI: refused on append, their rules kept on replace.
     std::unordered_map<std::string, TDeviceLoRa> old_devices;
@@ -266,7 +272,16 @@ void import_devices(const CsvDocument& csv, ImportMode mode, uint32_t address_fr
             }
         }
         // An OTAA device has no address before it joins; the converter needs one all the same.
-        const bool assign = d.FActMethod == Act_Meth_OTAA && trim_view(d.FDevAdd).empty();
+        bool assign = d.FActMethod == Act_Meth_OTAA && trim_view(d.FDevAdd).empty();
+        // Imported again in place of the table, it keeps the address it was given, unless the file gives that
+        // to another device.
+        if (const auto old = old_devices.find(key); assign && old != old_devices.end()) {
+            const std::optional<uint32_t> before = device_address_value(old->second.FDevAdd);
+            if (before && !file_addresses.contains(*before)) {
+                d.FDevAdd = trim(old->second.FDevAdd);
+                assign = false;
+            }
+        }
         if (auto r = missing_value(cols, csv, rec, d, number, assign)) {
             out.preview.refused.push_back(*r);
             continue;

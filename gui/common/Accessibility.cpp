@@ -104,7 +104,9 @@ void name_controls(QWidget* root) {
             name = buddy_caption(root, w);
         if (name.isEmpty())
             name = page_caption(w);
-        w->setAccessibleName(name);
+        // Nothing names it here: the name the window gave it stays.
+        if (!name.isEmpty() || w->accessibleName().isEmpty())
+            w->setAccessibleName(name);
     }
 }
 

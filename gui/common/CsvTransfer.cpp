@@ -238,6 +238,8 @@ void export_csv_table(QWidget* parent, GuiContext& ctx, const std::function<std:
     QString path = answer.path;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == 2 ? QStringLiteral(".txt") : QStringLiteral(".csv");
+    if (!FileDialog::may_write(parent, answer, path, ctx.format(Txt_Replace_File, {path.toStdString()})))
+        return;
     try {
         write_file_atomically(to_path(path), make_csv(Delimiters[filter]));
     } catch (...) {

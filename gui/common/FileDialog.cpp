@@ -1,6 +1,9 @@
 #include "gui/common/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include "gui/common/MessageBox.h"
 
 #include <deque>
 
@@ -43,6 +46,12 @@ FileDialog::Answer FileDialog::save_file(QWidget* parent, const QString& caption
     const QString path = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")),
                                                       &chosen);
     return {path, std::max(0, static_cast<int>(filters.indexOf(chosen)))};
+}
+
+bool FileDialog::may_write(QWidget* parent, const Answer& answer, const QString& path, const QString& question) {
+    if (path == answer.path || !QFileInfo::exists(path))
+        return true;
+    return MessageBox::question(parent, question);
 }
 
 void FileDialog::set_scripted(bool scripted) {

@@ -195,6 +195,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
     L_Bank2 = make_label(P_Button, "L_Bank2");
     auto* buttons = new QHBoxLayout(P_Button);
     buttons->setContentsMargins(0, 0, 0, 0);
+    QWidget* tab_before = nullptr; // Tab follows the row as it stands
     for (QPushButton* b :
          {Btn_InsRow, Btn_DelRow, Btn_CopyRow, Btn_PasteRow, Btn_Import, Btn_Export, Btn_OK, Btn_Cancel}) {
         b->setParent(P_Button);
@@ -205,6 +206,9 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(GuiContext& ctx, QWidget* parent)
             buttons->addStretch(1);
         }
         buttons->addWidget(b);
+        if (tab_before)
+            setTabOrder(tab_before, b);
+        tab_before = b;
     }
     bank2_timer_ = new QTimer(this);
     bank2_timer_->setSingleShot(true);

@@ -168,6 +168,8 @@ void TFLoRaWAN_Gateway::Save_Rules_Profile(int row) {
     QString path = answer.path;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == 2 ? QStringLiteral(".txt") : QStringLiteral(".csv");
+    if (!FileDialog::may_write(this, answer, path, ctx_.format(Txt_Replace_File, {path.toStdString()})))
+        return;
     try {
         write_file_atomically(to_path(path), write_rule_profile(relative_rules(device), Delimiters[filter]));
     } catch (const std::exception& e) {

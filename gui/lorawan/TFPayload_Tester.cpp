@@ -32,6 +32,7 @@ constexpr int Txt_Test_Downlink = 5551;
 constexpr int Txt_Rule = 5559;
 constexpr int Txt_Result = 5560;
 constexpr int Txt_Bytes = 5561;
+constexpr int Txt_Past_Memory_End = 5589;
 
 QString hex(const std::vector<uint8_t>& bytes) {
     return QString::fromStdString(bytes_hex(bytes));
@@ -76,6 +77,7 @@ TFPayload_Tester::TFPayload_Tester(GuiContext& ctx, QWidget* parent) : QDialog(p
     Memory_Map->set_legend_visible(false);
     SB_Map = new QScrollArea(this);
     SB_Map->setObjectName("SB_Map");
+    SB_Map->setFocusPolicy(Qt::NoFocus); // Tab goes straight to the map, whose keys scroll it
     SB_Map->setWidget(Memory_Map);
     SB_Map->setMinimumWidth(Memory_Map->sizeHint().width() + SB_Map->verticalScrollBar()->sizeHint().width() +
                             2 * SB_Map->frameWidth());
@@ -94,11 +96,18 @@ TFPayload_Tester::TFPayload_Tester(GuiContext& ctx, QWidget* parent) : QDialog(p
     fields->addWidget(Btn_Test_Downlink, 1, 4);
     fields->setColumnStretch(3, 1);
     auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 0, 12, 0);
     body->addLayout(fields);
     body->addWidget(TW_Results, 1);
     body->addWidget(SB_Map, 1);
     lay_out_dialog(this, title.P_Title, body, make_button_panel(this, {Btn_OK}), 12);
     resize(SB_Map->minimumWidth() + 40, 660);
+    // Row by row, as the fields stand.
+    setTabOrder(E_Port, E_Payload);
+    setTabOrder(E_Payload, Btn_Test_Uplink);
+    setTabOrder(Btn_Test_Uplink, E_From);
+    setTabOrder(E_From, E_Memory);
+    setTabOrder(E_Memory, Btn_Test_Downlink);
 
     connect(Btn_Test_Uplink, &QPushButton::clicked, this, &TFPayload_Tester::Btn_Test_UplinkClick);
     connect(Btn_Test_Downlink, &QPushButton::clicked, this, &TFPayload_Tester::Btn_Test_DownlinkClick);
@@ -135,6 +144,8 @@ void TFPayload_Tester::set_device(const TDeviceLoRa& device, int device_row, Mem
     Memory_Map->set_map(std::move(map));
     TW_Results->setRowCount(0);
     show_memory();
+    // The port comes first, whichever field had the focus when the tester was last closed.
+    E_Port->setFocus(Qt::OtherFocusReason);
 }
 
 void TFPayload_Tester::show_rows(const std::vector<std::array<QString, 3>>& rows) {
@@ -192,7 +203,10 @@ void TFPayload_Tester::Btn_Test_DownlinkClick() {
     }
     const std::optional<std::vector<uint8_t>> typed = parse_payload_hex(E_Memory->text().toStdString());
     if (!typed || from + typed->size() > static_cast<size_t>(LoRaWAN_Memory_Size)) {
-        MessageBox::error(this, ctx_.text(Txt_Payload_Not_Hex));
+        MessageBox::error(this,
+                          typed ? ctx_.format(Txt_Past_Memory_End, {std::to_string(typed->size()), std::to_string(from),
+                                                                    std::to_string(LoRaWAN_Memory_Size)})
+                                : ctx_.text(Txt_Payload_Not_Hex));
         E_Memory->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -4,11 +4,15 @@
 #include "core/memory/MemoryMapTexts.h"
 #include "core/memory/MemoryPalette.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -262,22 +266,98 @@ void MemoryMapView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void MemoryMapView::mouseMoveEvent(QMouseEvent* event) {
-    const std::optional<Hit> h = hit(event->position().toPoint());
+bool MemoryMapView::point_at(std::optional<Hit> h) {
     const int memory = h ? static_cast<int>(h->kind) : -1;
     const int byte = h ? h->byte : -1;
     if (memory == hovered_memory_ && byte == hovered_byte_)
-        return;
+        return false;
     hovered_memory_ = memory;
     hovered_byte_ = byte;
     update();
     const QString tip = h ? byte_tip(h->kind, h->byte) : QString();
     setToolTip(tip);
+    emit byte_hovered(tip);
+    return true;
+}
+
+void MemoryMapView::activate(Hit h) {
+    const Memory& m = map_.memory(h.kind);
+    if (const int shown = m.shown_range(h.byte); shown >= 0)
+        emit owner_activated(m.ranges[static_cast<size_t>(shown)].owner);
+}
+
+void MemoryMapView::mouseMoveEvent(QMouseEvent* event) {
+    const std::optional<Hit> h = hit(event->position().toPoint());
+    if (!point_at(h))
+        return;
     if (h)
-        QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+        QToolTip::showText(event->globalPosition().toPoint(), toolTip(), this);
     else
         QToolTip::hideText();
-    emit byte_hovered(tip);
+}
+
+void MemoryMapView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Reached by the keyboard with no byte pointed at: the first byte, so that the frame shows where the keys start.
+    if (event->reason() != Qt::MouseFocusReason && hovered_byte_ < 0 && !blocks_.empty())
+        point_at(Hit{blocks_.front().kind, 0});
+}
+
+// Without a mouse the arrows walk the bytes as pointing does (Page Up and Page Down go from memory to memory),
+// and Enter or Space opens the rule as a click does.
+void MemoryMapView::keyPressEvent(QKeyEvent* event) {
+    if (blocks_.empty())
+        return QWidget::keyPressEvent(event);
+    size_t block = 0;
+    while (block + 1 < blocks_.size() && static_cast<int>(blocks_[block].kind) != hovered_memory_)
+        ++block;
+    const bool pointing = hovered_byte_ >= 0 && static_cast<int>(blocks_[block].kind) == hovered_memory_;
+    int byte = pointing ? hovered_byte_ : 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (pointing)
+            activate({blocks_[block].kind, byte});
+        return;
+    case Qt::Key_Left:
+        byte -= pointing ? 1 : 0;
+        break;
+    case Qt::Key_Right:
+        byte += pointing ? 1 : 0;
+        break;
+    case Qt::Key_Up:
+        byte -= pointing && byte >= Bytes_Per_Line ? Bytes_Per_Line : 0;
+        break;
+    case Qt::Key_Down:
+        byte += pointing ? Bytes_Per_Line : 0;
+        break;
+    case Qt::Key_Home:
+        byte = 0;
+        break;
+    case Qt::Key_End:
+        byte = map_.memory(blocks_[block].kind).size - 1;
+        break;
+    case Qt::Key_PageUp:
+        block -= block > 0 ? 1 : 0;
+        byte = 0;
+        break;
+    case Qt::Key_PageDown:
+        block += block + 1 < blocks_.size() ? 1 : 0;
+        byte = 0;
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    const Block& b = blocks_[block];
+    byte = std::clamp(byte, 0, map_.memory(b.kind).size - 1);
+    point_at(Hit{b.kind, byte});
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            const QRect r = cell_rect(b, byte);
+            area->ensureVisible(r.center().x(), r.center().y(), 2 * Cell, 2 * Cell);
+            break;
+        }
 }
 
 void MemoryMapView::leaveEvent(QEvent*) {
@@ -289,12 +369,8 @@ void MemoryMapView::leaveEvent(QEvent*) {
 void MemoryMapView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const std::optional<Hit> h = hit(event->position().toPoint());
-    if (!h)
-        return;
-    const Memory& m = map_.memory(h->kind);
-    if (const int shown = m.shown_range(h->byte); shown >= 0)
-        emit owner_activated(m.ranges[static_cast<size_t>(shown)].owner);
+    if (const std::optional<Hit> h = hit(event->position().toPoint()))
+        activate(*h);
 }
 
 bool MemoryMapView::event(QEvent* event) {

@@ -51,13 +51,15 @@ public:
 
 signals:
     void byte_hovered(const QString& text);
-    // A click on a byte that a rule takes: the rule whose colour the byte shows.
+    // A click on a byte that a rule takes (or Enter on it): the rule whose colour the byte shows.
     void owner_activated(const tessera::MemoryOwner& owner);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -72,6 +74,9 @@ private:
         int group;
     };
     void lay_out();
+    // Makes that byte (or none) the one pointed at, as the mouse or the keys point; false when it already was.
+    bool point_at(std::optional<Hit> hit);
+    void activate(Hit hit);
     QRect cell_rect(const Block& b, int byte) const;
     const Block* block_of(MemoryKind kind) const;
 

@@ -30,6 +30,7 @@ TFMemory_Map::TFMemory_Map(GuiContext& ctx, QWidget* parent) : QDialog(parent), 
     Memory_Map = new MemoryMapView(ctx_.table, this);
     SB_Map = new QScrollArea(this);
     SB_Map->setObjectName("SB_Map");
+    SB_Map->setFocusPolicy(Qt::NoFocus); // Tab goes straight to the map, whose keys scroll it
     SB_Map->setWidget(Memory_Map);
     SB_Map->setWidgetResizable(false);
     SB_Map->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -43,6 +44,7 @@ TFMemory_Map::TFMemory_Map(GuiContext& ctx, QWidget* parent) : QDialog(parent), 
     Btn_OK->setDefault(true);
 
     auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 0, 12, 0);
     body->addWidget(L_Help);
     body->addWidget(SB_Map, 1);
     body->addWidget(L_Byte);
@@ -89,6 +91,8 @@ void TFMemory_Map::Btn_ExportClick() {
                      (!path.endsWith(".png", Qt::CaseInsensitive) && answer.filter == 1);
     if (!path.endsWith(svg ? ".svg" : ".png", Qt::CaseInsensitive))
         path += svg ? ".svg" : ".png";
+    if (!FileDialog::may_write(this, answer, path, ctx_.format(Txt_Replace_File, {path.toStdString()})))
+        return;
     try {
         if (svg) {
             write_file_atomically(to_path(path), memory_map_svg(Memory_Map->map(), ctx_.table));

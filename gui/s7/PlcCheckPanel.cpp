@@ -115,7 +115,8 @@ PlcCheckPanel::PlcCheckPanel(const GuiContext& ctx, QWidget* parent) : QWidget(p
     column->addWidget(ACG_Check_Results, 1);
 
     connect(Btn_Check_Cancel, &QPushButton::clicked, this, [this] { cancel_ = true; });
-    connect(ACG_Check_Results, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    // A double-click, or Enter for those without a mouse.
+    connect(ACG_Check_Results, &QTableView::activated, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit go_to_rule(model->result(index.row()).target.write, model->result(index.row()).target.row);
     });

@@ -69,7 +69,7 @@ public:
     PlcCheckModel* model;
 
 signals:
-    // A result was double-clicked: its rule's table and row.
+    // A result was double-clicked (or Enter pressed on it): its rule's table and row.
     void go_to_rule(bool write_table, int row);
     void finished();
 

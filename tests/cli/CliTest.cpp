@@ -121,6 +121,8 @@ TEST(Cli, ConfigurationNamesStandForTheirFolders) {
     EXPECT_EQ(run({"export", "s7-read", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
     EXPECT_EQ(run({"diff", "Plant A", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
     EXPECT_EQ(run({"map", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
+    const Result checked = run({"plc-check", "Plant A", "--workspace", ws.string()});
+    EXPECT_EQ(checked.status, Exit_OK) << checked.err;
 
     // The folder here wins over the configuration; a missing name names both places.
     EXPECT_EQ(run({"resave", "Plant B", "--workspace", ws.string()}).status, Exit_OK);

@@ -73,6 +73,9 @@ TEST(SimulateCommand, UplinkRulesAndDownlinkFrames) {
          "Rule 2: not applied: bytes 0 to 0 are 01, the test expects 02\n"
          "Rule 3: not applied: the rule is disabled\n"},
         {{"simulate", "uplink", Project, "70B3D57ED0000002", "1", "0x0102"}, "Rule 1: applied\n  writes 4-5: 0102\n"},
+        // The Device EUI as a network server's console shows it.
+        {{"simulate", "uplink", Project, "70-B3-D5-7E-D0-00-00-02", "1", "01 02"},
+         "Rule 1: applied\n  writes 4-5: 0102\n"},
         {{"simulate", "downlink", Project, "70B3D57ED0000001", "1122", "--from", "20", "--json"},
          "{\n  \"frames\": [\n    {\"rule\": 1, \"port\": 10, \"payload\": \"001122\"}\n  ]\n}\n"},
         {{"simulate", "downlink", Project, "70B3D57ED0000002", "11", "--json"}, "{\n  \"frames\": []\n}\n"},

@@ -103,6 +103,10 @@ TEST_F(RulesCommand, AProfileAppliedTo200DevicesValidatesAndCompiles) {
     const Result compiled = run({"compile", project.string()});
     EXPECT_EQ(compiled.status, Exit_OK) << compiled.err;
     EXPECT_TRUE(fs::exists(project / "bin" / "bank2.bin"));
+
+    // Its bare name without the extension finds it as well.
+    const Result by_name = run({"rules", "apply", project.string(), "meter", "--to", eui(2), "--keep"});
+    EXPECT_EQ(by_name.status, Exit_OK) << by_name.err;
 }
 
 TEST_F(RulesCommand, CopyPrintsEachBlockAndKeepsTheFileWhenRefused) {
@@ -131,6 +135,8 @@ TEST_F(RulesCommand, CopyPrintsEachBlockAndKeepsTheFileWhenRefused) {
          "tessera-cli rules: No device with Device EUI 70B3D57ED0FFFFFF in the table\n"},
         {{"--from", eui(1)}, Exit_Usage, "tessera-cli rules: give either --to DEV_EUI... or --all\n"},
         {{"--from", eui(1), "--all", "--stride", "0"}, Exit_Usage,
+         "tessera-cli rules: --stride must be a number from 1 to 1536\n"},
+        {{"--from", eui(1), "--all", "--stride", "-5"}, Exit_Usage,
          "tessera-cli rules: --stride must be a number from 1 to 1536\n"},
     };
     for (const auto& c : cases) {

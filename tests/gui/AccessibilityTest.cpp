@@ -1,6 +1,7 @@
 // Every control of every window can be found by name over the accessibility interface, in every language.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "gui/common/Accessibility.h"
 #include "gui/common/FindBar.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/s7/PlcCheckPanel.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/TFParGen.h"
 #include "gui/shell/TFAbout.h"
@@ -43,7 +45,7 @@ protected:
             bool inner = false;
             for (QObject* p = w->parent(); p && p != window; p = p->parent())
                 inner = inner || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
-                        qobject_cast<QTabBar*>(p) || qobject_cast<QLineEdit*>(p);
+                        qobject_cast<QTabBar*>(p) || qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractSpinBox*>(p);
             if (reachable && shown && !inner && accessible_name(w).trimmed().isEmpty())
                 found.push_back(window->objectName().toStdString() + "/" + w->objectName().toStdString() + " (" +
                                 w->metaObject()->className() + ")");
@@ -72,6 +74,19 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
     EXPECT_EQ(accessible_name(main_->FBoot->E_IP[0]), "Primo byte dell'indirizzo");
     for (QWidget* window : windows())
         EXPECT_EQ(unnamed(window), std::vector<std::string>{}) << window->objectName().toStdString();
+}
+
+// The dialogs that open on demand, and the PLC check's results beside the S7comm tables.
+TEST_F(AccessibilityTest, EveryControlOfTheDialogsOpenedOnDemandHasAName) {
+    start();
+    const OnDemandDialogs dialogs(*ctx_);
+    main_->FS7_Protocol_Set_Access->P_Check->show();
+    std::vector<QWidget*> windows = dialogs.all();
+    windows.push_back(main_->FS7_Protocol_Set_Access);
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_EQ(unnamed(window), std::vector<std::string>{});
+    }
 }
 
 TEST_F(AccessibilityTest, GlyphButtonsShowWhereTheFocusIs) {

@@ -133,6 +133,14 @@ TEST_F(S7CsvTest, ExportWritesTheShownTableWithTheChosenDelimiter) {
     ASSERT_TRUE(fs::exists(written)) << "a name without extension gets the file type's";
     EXPECT_EQ(test::read_text(written), export_s7_csv(window->tables(), true, ','));
     EXPECT_NE(test::read_text(written).find("10.0.0.7,"), std::string::npos);
+    // Again under the name alone: tags.csv is replaced only when the user says so.
+    FileDialog::queue_answer(q(fs::path(dir.path().toStdString()) / "tags"), 0);
+    click(window->Btn_Export);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text.toStdString(),
+              written.string() + " already exists. Do you want to replace it?");
+    EXPECT_EQ(test::read_text(written), export_s7_csv(window->tables(), true, ','));
+    MessageBox::clear();
 
     click(window->Btn_Export); // cancelled in the file dialog: nothing happens
     EXPECT_TRUE(MessageBox::shown().empty());

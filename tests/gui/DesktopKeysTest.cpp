@@ -117,5 +117,21 @@ TEST_F(ContextMenuKeyTest, ShiftF10OpensTheMenuOfTheFocusedControl) {
     EXPECT_TRUE(edit_menu);
 }
 
+// Tab walks the LoRaWAN window's buttons in the order they stand, from the map's buttons over the row buttons to
+// OK and Cancel, and back into the device table.
+TEST_F(ContextMenuKeyTest, TabWalksTheButtonsInTheirOrder) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Btn_Memory_Map->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(walked.join(' ').toStdString(), "Btn_InsRow Btn_DelRow Btn_CopyRow Btn_PasteRow Btn_Import Btn_Export "
+                                              "Btn_OK Btn_Cancel ASG_LoRaWAN_Device_List");
+}
+
 } // namespace
 } // namespace tessera::gui

@@ -10,10 +10,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/common/Csv.h"
+#include "core/lorawan/LoRaWAN_Tables.h"
 #include "gui/common/Browser.h"
+#include "gui/common/CsvTransfer.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/FileDialog.h"
 #include "gui/common/ToolkitTranslation.h"
+#include "gui/lorawan/RulePlacementDialog.h"
+#include "gui/lorawan/TFPayload_Tester.h"
+#include "gui/memory/TFMemory_Map.h"
 
 namespace tessera::gui::test {
 
@@ -96,6 +102,39 @@ std::vector<QString> GuiTest::shown_texts() const {
     for (const MessageBox::Shown& m : MessageBox::shown())
         texts.push_back(m.text);
     return texts;
+}
+
+struct OnDemandDialogs::Parts {
+    explicit Parts(GuiContext& ctx)
+        : list(devices()), map(ctx), tester(ctx), placement(ctx, list, {1}, {0}, {}, QString()),
+          import(ctx, {"Devices", {"Device EUI"}, true}, "devices.csv", csv,
+                 [](const CsvDocument&, ImportMode, uint32_t) { return PreparedImport{}; }) {}
+    // Device 1 with a rule to copy, device 2 to copy it to.
+    static LoRaWANDeviceList devices() {
+        LoRaWANDeviceList list;
+        list[0].FDeviceEUI = "70B3D57ED0000001";
+        list[0].UpLinkRules.resize(1);
+        list[0].UpLinkRules[0].FPort = "2";
+        list[0].UpLinkRules[0].FStartBit = "0";
+        list[0].UpLinkRules[0].FNumBits = "2";
+        list[0].UpLinkRules[0].FPosBit = "0";
+        list[1].FDeviceEUI = "70B3D57ED0000002";
+        return list;
+    }
+    LoRaWANDeviceList list;
+    const CsvDocument csv{';', {"dev_eui"}, {}, {}};
+    TFMemory_Map map;
+    TFPayload_Tester tester;
+    RulePlacementDialog placement;
+    CsvImportDialog import;
+};
+
+OnDemandDialogs::OnDemandDialogs(GuiContext& ctx) : parts_(std::make_unique<Parts>(ctx)) {}
+
+OnDemandDialogs::~OnDemandDialogs() = default;
+
+std::vector<QWidget*> OnDemandDialogs::all() const {
+    return {&parts_->map, &parts_->tester, &parts_->placement, &parts_->import};
 }
 
 } // namespace tessera::gui::test

@@ -38,6 +38,19 @@ void wheel(QWidget* widget, int angle);
 // In a find bar: types `text` and presses Enter, or with nullptr presses F3 for the next match.
 void find(FindBar& bar, const char* text);
 
+// The dialogs that open on demand (memory map, payload tester, rule copy, CSV import preview), made with the
+// texts of `ctx` as their windows make them, for checks that walk every control.
+class OnDemandDialogs {
+public:
+    explicit OnDemandDialogs(GuiContext& ctx);
+    ~OnDemandDialogs();
+    std::vector<QWidget*> all() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
 // Processes events until `done` holds or a generous bound passes (a wait, not a speed check).
 bool wait_until(const std::function<bool()>& done, int bound_ms = 20000);
 

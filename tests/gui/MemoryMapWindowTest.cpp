@@ -104,6 +104,73 @@ TEST_F(MemoryMapWindowTest, HoveringNamesTheOwnersAndAClickOpensTheRuleInItsWind
     EXPECT_TRUE(MessageBox::shown().empty());
 }
 
+// Texts and controls keep off the window's edges.
+void expect_inside_margins(QWidget* dialog, std::initializer_list<QWidget*> controls) {
+    for (QWidget* c : controls) {
+        const QRect r(c->mapTo(dialog, QPoint(0, 0)), c->size());
+        EXPECT_GE(r.left(), 8) << c->objectName().toStdString();
+        EXPECT_LE(r.right(), dialog->width() - 8) << c->objectName().toStdString();
+    }
+}
+
+// Keys go where the dialog's focus is, as they would with the dialog in front.
+void press(QWidget* dialog, Qt::Key key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        QWidget* focus = dialog->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    }
+}
+
+TEST_F(MemoryMapWindowTest, KeysWalkTheBytesAndEnterOpensTheRule) {
+    TFTesseraFirmWare& main = start();
+    bool checked = false;
+    test::when_modal([&] {
+        TFMemory_Map* map = modal<TFMemory_Map>();
+        ASSERT_NE(map, nullptr);
+        expect_inside_margins(map, {map->L_Help, map->L_Byte});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(map));
+        QTest::mouseMove(map->L_Help); // the mouse, left by earlier tests, away from the bytes
+        MemoryMapView* view = map->Memory_Map;
+        for (int i = 0; i < 5 && map->focusWidget() != view; ++i)
+            press(map, Qt::Key_Tab);
+        ASSERT_EQ(map->focusWidget(), view);
+        press(map, Qt::Key_PageUp, 2);
+        press(map, Qt::Key_Home);
+        EXPECT_TRUE(map->L_Byte->text().startsWith("Byte 0\n")) << map->L_Byte->text().toStdString();
+        press(map, Qt::Key_Right, 4);
+        EXPECT_TRUE(map->L_Byte->text().startsWith("Byte 4\nOverlap")) << map->L_Byte->text().toStdString();
+
+        // Byte 21: device 1's downlink rule.
+        test::when_modal([&] {
+            auto* lorawan = modal<TFLoRaWAN_Gateway>();
+            ASSERT_NE(lorawan, nullptr);
+            EXPECT_EQ(lorawan->PC_LoRaWAN_Device_Rules_List->currentWidget(), lorawan->TS_LoRaWAN_Downlink_Rules_List);
+            EXPECT_EQ(lorawan->ACG_LoRaWAN_Downlink->currentIndex().row(), 0);
+        });
+        press(map, Qt::Key_Right, 17);
+        press(map, Qt::Key_Return);
+        EXPECT_EQ(QApplication::activeModalWidget(), map);
+
+        // Page Down goes to the S7comm input area; its byte 12 is read row 1's.
+        test::when_modal([&] {
+            auto* s7 = modal<TFS7_Protocol_Set_Access>();
+            ASSERT_NE(s7, nullptr);
+            EXPECT_EQ(s7->PC_S7_Protocol->currentWidget(), s7->TS_S7_Read);
+            EXPECT_EQ(s7->ACG_S7_Read->currentIndex().row(), 0);
+            checked = true;
+        });
+        press(map, Qt::Key_PageDown);
+        press(map, Qt::Key_Right, 12);
+        EXPECT_TRUE(map->L_Byte->text().startsWith("Byte 12\n")) << map->L_Byte->text().toStdString();
+        press(map, Qt::Key_Return);
+        press(map, Qt::Key_Escape);
+    });
+    QTest::mouseClick(main.Btn_Memory_Map, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(MessageBox::shown().empty());
+}
+
 TEST_F(MemoryMapWindowTest, ExportsThePictureAsSvgOrPng) {
     TFTesseraFirmWare& main = start();
     const fs::path svg = ws() / "map.svg";
@@ -126,6 +193,13 @@ TEST_F(MemoryMapWindowTest, ExportsThePictureAsSvgOrPng) {
 
 class PayloadTesterTest : public test::EditingWindowTest<TFLoRaWAN_Gateway> {
 protected:
+    // The window over the fixture, device 2 selected.
+    void show_at_device_2() {
+        copy_fixture(dir.path().toStdString());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->ASG_LoRaWAN_Device_List->set_current_cell(1, dev_col::DeviceEUI);
+    }
     static QString cell(QTableWidget* t, int row, int col) {
         const QTableWidgetItem* item = t->item(row, col);
         return item ? item->text() : QString();
@@ -133,10 +207,7 @@ protected:
 };
 
 TEST_F(PayloadTesterTest, UplinkRulesFilteredByTheirTestAndDownlinkFramesFromTheTestedMemory) {
-    copy_fixture(dir.path().toStdString());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->ASG_LoRaWAN_Device_List->set_current_cell(1, dev_col::DeviceEUI);
+    ASSERT_NO_FATAL_FAILURE(show_at_device_2());
     bool checked = false;
     test::when_modal([&] {
         auto* tester = modal<TFPayload_Tester>();
@@ -169,6 +240,36 @@ TEST_F(PayloadTesterTest, UplinkRulesFilteredByTheirTestAndDownlinkFramesFromThe
         QTest::mouseClick(tester->Btn_Test_Uplink, Qt::LeftButton);
         ASSERT_EQ(MessageBox::shown().size(), 1u);
         EXPECT_EQ(MessageBox::shown()[0].text, "The payload must be hexadecimal digits, two per byte");
+        checked = true;
+    });
+    QTest::mouseClick(window->Btn_Test_Payload, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+}
+
+// Typed without the mouse, field after field as they stand; memory bytes past the end are named as such.
+TEST_F(PayloadTesterTest, FieldsInTheirRowsOrderAndBytesPastTheMemoryEnd) {
+    ASSERT_NO_FATAL_FAILURE(show_at_device_2());
+    bool checked = false;
+    test::when_modal([&] {
+        auto* tester = modal<TFPayload_Tester>();
+        ASSERT_NE(tester, nullptr);
+        expect_inside_margins(tester, {tester->L_Port, tester->L_From, tester->Btn_Test_Uplink, tester->TW_Results});
+        ASSERT_EQ(tester->focusWidget(), tester->E_Port);
+        QTest::keyClicks(tester->focusWidget(), "2");
+        press(tester, Qt::Key_Tab);
+        QTest::keyClicks(tester->focusWidget(), "01 0a 0b 0c 0d");
+        press(tester, Qt::Key_Tab);
+        EXPECT_EQ(tester->focusWidget(), tester->Btn_Test_Uplink);
+        press(tester, Qt::Key_Tab);
+        ASSERT_EQ(tester->focusWidget(), tester->E_From);
+        QTest::keyClicks(tester->focusWidget(), "1535");
+        press(tester, Qt::Key_Tab);
+        ASSERT_EQ(tester->focusWidget(), tester->E_Memory);
+        QTest::keyClicks(tester->focusWidget(), "AB CD");
+        press(tester, Qt::Key_Return);
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_EQ(MessageBox::shown()[0].text,
+                  "2 bytes from Position 1535 run past the end of the memory (1536 bytes)");
         checked = true;
     });
     QTest::mouseClick(window->Btn_Test_Payload, Qt::LeftButton);

@@ -98,6 +98,13 @@ TEST_F(PlcCheckWindowTest, ResultsStandBesideTheRulesAndLeadToThem) {
     EXPECT_EQ(window->current_table(), read);
     EXPECT_EQ(read->currentIndex().row() + 1, tessera::test::plc_check_row(cases, busy));
     EXPECT_TRUE(read->hasFocus());
+    // Without the mouse: Up to the result before, Enter leads to its rule.
+    const size_t before = *(it - 1);
+    results->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(results, Qt::Key_Up);
+    QTest::keyClick(results, Qt::Key_Return);
+    EXPECT_EQ(read->currentIndex().row() + 1, tessera::test::plc_check_row(cases, before));
+    EXPECT_TRUE(read->hasFocus());
 
     // Nothing was saved by checking, and the edit is still there.
     S7Tables saved;

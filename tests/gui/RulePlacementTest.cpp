@@ -176,6 +176,16 @@ TEST_F(RulePlacementTest, AProfileSavedFromADeviceIsAppliedFromAGivenStart) {
               "uplink,Y,2,,,N,,0,4,,,,,0,\r\n"
               "uplink,Y,2,,,N,,0,2,,,,,4,\r\n"
               "downlink,Y,3,,,,,0,2,N,N,N,,100,\r\n");
+    // The dialog asked about "meter" alone: replacing meter.csv is asked here, No by default.
+    const std::string saved = test::read_text(profiles / "meter.csv");
+    FileDialog::queue_answer(to_qstring(profiles / "meter"), 0);
+    window->Save_Rules_Profile(1);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].kind, MessageBox::Kind::Question);
+    EXPECT_EQ(MessageBox::shown()[0].text.toStdString(),
+              (profiles / "meter.csv").string() + " already exists. Do you want to replace it?");
+    EXPECT_EQ(test::read_text(profiles / "meter.csv"), saved);
+    MessageBox::clear();
 
     FileDialog::queue_answer(to_qstring(profiles / "meter.csv"));
     bool previewed = false;

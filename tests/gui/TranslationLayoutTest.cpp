@@ -17,6 +17,7 @@
 #include "core/common/AtomicFile.h"
 #include "core/lang/StringTable.h"
 #include "gui/lorawan/TFLoRaWAN_Gateway.h"
+#include "gui/s7/PlcCheckPanel.h"
 #include "gui/s7/TFS7_Protocol_Set_Access.h"
 #include "gui/settings/CollapsiblePanel.h"
 #include "gui/settings/TFParGen.h"
@@ -195,6 +196,13 @@ protected:
         });
         while_shown(main_->FS7_Protocol_Set_Access, check);
         while_shown(main_->FLoRaWAN_Gateway, check);
+        // With the PLC check's results beside the tables, and the dialogs that open on demand.
+        main_->FS7_Protocol_Set_Access->P_Check->show();
+        while_shown(main_->FS7_Protocol_Set_Access, check);
+        main_->FS7_Protocol_Set_Access->P_Check->hide();
+        const OnDemandDialogs dialogs(*ctx_);
+        for (QWidget* w : dialogs.all())
+            while_shown(w, check);
         ctx_->app.Dir_Project.clear();
         ctx_->app.Set_Files();
     }

@@ -234,6 +234,31 @@ TEST(LoRaWANCsv, ExportReadsBackToTheSameList) {
     }
 }
 
+// The network server's export imported again in place of the table: devices still there keep the addresses they
+// were given, unless the file gives one of them to another device; new ones get the lowest free.
+TEST(LoRaWANCsv, ReplacingByTheSameExportKeepsTheAddressesGivenBefore) {
+    LoRaWANDeviceList list;
+    list[0] = otaa("0004A30B001C0001");
+    list[0].FDevAdd = "00000001";
+    list[1] = otaa("0004A30B001C0002");
+    list[1].FDevAdd = "00000002";
+    list[2] = otaa("0004A30B001C0003");
+    list[2].FDevAdd = "00000003";
+    const std::string file = "dev_eui;join_eui;app_key;dev_addr\n"
+                             "0004A30B001C0002;0004A30B00000000;" + Key + ";\n"
+                             "0004a30b001c0001;0004A30B00000000;" + Key + ";\n"
+                             "0004A30B001C0004;0004A30B00000000;" + Key + ";\n"
+                             "0004A30B001C0003;0004A30B00000000;" + Key + ";\n"
+                             "0004A30B001C0005;0004A30B00000000;" + Key + ";00000003\n";
+    const LoRaWANImport im =
+        import_lorawan_csv(list, true, csv_text(file), LoRaWANCsvTable::Devices, ImportMode::Replace);
+    ASSERT_EQ(im.preview.added, 5) << ::testing::PrintToString(refused(im.preview));
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 5; ++i)
+        addresses.push_back(im.result[i].FDevAdd);
+    EXPECT_EQ(addresses, (std::vector<std::string>{"00000002", "00000001", "00000004", "00000005", "00000003"}));
+}
+
 TEST(LoRaWANCsv, AssignedAddressesStayClearOfEveryOtherAndEnd) {
     LoRaWANDeviceList list;
     list[0] = otaa("0004A30B001C0001");
