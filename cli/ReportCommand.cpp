@@ -27,8 +27,6 @@ int cmd_report(const Args& arguments, std::ostream& out, std::ostream& err) {
         Load_Language(strings, LanguageFolders(ws.dir / "LANGUAGE", ws.shipped_language), language);
         if (language != *requested)
             err << "tessera-cli report: no language file for '" << *requested << "'; the report is in English\n";
-    } else if (args.value("--workspace")) {
-        throw UsageError("--workspace is where --language is looked for");
     }
 
     ReportOptions options;

@@ -394,6 +394,8 @@ void TFTesseraFirmWare::Save_Report() {
         html = answer.filter == 1;
         path += html ? QStringLiteral(".html") : QStringLiteral(".pdf");
     }
+    if (!FileDialog::may_write(this, answer, path, ctx_.format(Txt_Replace_File, {path.toStdString()})))
+        return;
     const bool show_keys = MessageBox::question(this, ctx_.text(Msg_Report_Show_Keys));
     try {
         if (html) {

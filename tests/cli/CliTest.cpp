@@ -123,6 +123,9 @@ TEST(Cli, ConfigurationNamesStandForTheirFolders) {
     EXPECT_EQ(run({"map", "Plant A", "--workspace", ws.string()}).status, Exit_OK);
     const Result checked = run({"plc-check", "Plant A", "--workspace", ws.string()});
     EXPECT_EQ(checked.status, Exit_OK) << checked.err;
+    const Result reported = run({"report", "Plant A", "--workspace", ws.string()});
+    EXPECT_EQ(reported.status, Exit_OK) << reported.err;
+    EXPECT_NE(reported.out.find("<h1>Commissioning Report"), std::string::npos);
 
     // The folder here wins over the configuration; a missing name names both places.
     EXPECT_EQ(run({"resave", "Plant B", "--workspace", ws.string()}).status, Exit_OK);

@@ -67,7 +67,6 @@ TEST_F(ReportCommand, BadArguments) {
         const char* message;
     } cases[] = {
         {{"report"}, Exit_Usage, "missing PROJECT_DIR"},
-        {{"report", Project, "--workspace", "."}, Exit_Usage, "--workspace is where --language is looked for"},
         {{"report", Project, "--keys"}, Exit_Usage, "--keys"},
         {{"report", "/nonexistent/Plant"}, Exit_Failure, "/nonexistent/Plant"},
     };

@@ -91,6 +91,16 @@ TEST_F(ReportTest, SavesHtmlWithTheKeysWhenAsked) {
         EXPECT_EQ(html.find(App_Key) != std::string::npos, keys);
     }
     EXPECT_TRUE(opened_urls().empty());
+
+    // The name typed without its suffix, in the HTML filter: the file with the suffix exists, so it is asked
+    // about, and No keeps it.
+    write_text(out, "kept");
+    FileDialog::queue_answer(QString::fromStdString((ws() / "handover").string()), 1);
+    MessageBox::queue_answer(false);
+    QTest::mouseClick(w.Btn_Report, Qt::LeftButton);
+    EXPECT_EQ(read_text(out), "kept");
+    ASSERT_FALSE(shown_texts().empty());
+    EXPECT_EQ(shown_texts().back().toStdString(), out.string() + " already exists. Do you want to replace it?");
 }
 
 // A report that takes a while: Report…, the PDF filter, No to the keys, then the progress dialog. Cancel leaves
