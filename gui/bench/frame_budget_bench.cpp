@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include <cmath>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,15 @@ gui::GuiContext& context() {
 }
 
 // ---- Timing ----
+
+// TESSERA_FRAME_PAUSE_MS sets the pause after an edit, before the next sample; unset, it is the window's own wait
+// for the bank-2 figure. 0 runs the samples back to back, which keeps a machine that stalls a process waking
+// from a pause (see BM_MachineAfterPause) out of the figures.
+int pause_override() {
+    bool set = false;
+    const int ms = qEnvironmentVariableIntValue("TESSERA_FRAME_PAUSE_MS", &set);
+    return set ? std::max(ms, 0) : -1;
+}
 
 // Until the events an action caused are handled, its repaint among them, and the X server has taken the
 // picture: a round trip to it after the flush.
@@ -220,6 +231,9 @@ void sample(benchmark::State& state, const std::function<void(int)>& prepare, co
     state.counters["cpu_median_ms"] = percentile(cpu_ms, 0.5);
     state.counters["cpu_p99_ms"] = percentile(cpu_ms, 0.99);
     state.counters["preempted"] = ms.empty() ? 0 : double(preempted) / double(ms.size());
+    state.counters["over_frame"] =
+        ms.empty() ? 0
+                   : double(std::count_if(ms.begin(), ms.end(), [](double m) { return m > 16; })) / double(ms.size());
     state.counters["paints"] = ms.empty() ? 0 : double(counter.paints) / double(ms.size());
 }
 
@@ -273,6 +287,8 @@ struct LoRaWANWindow {
         for (QTimer* timer : window.findChildren<QTimer*>())
             if (timer->isSingleShot() && timer->interval() > 0)
                 bank2_timer = timer;
+        if (bank2_timer && pause_override() >= 0)
+            bank2_timer->setInterval(pause_override());
         show_active(window);
         devices->set_current_cell(1, dev_col::DeviceName);
         devices->setFocus();
@@ -661,6 +677,28 @@ void BM_OpenS7Window(benchmark::State& state) {
     window.reject();
 }
 
+// The machine's own floor: a fixed piece of work without Qt (reading 8 MB and some arithmetic, about a millisecond)
+// after the same pause as the window's samples. Where its p99 is far above its median, the machine stalls a
+// process waking from a pause, and every sample after a pause, the floors' included, carries that too.
+void BM_MachineAfterPause(benchmark::State& state) {
+    int pause = 0;
+    {
+        const LoRaWANWindow w;
+        pause = w.bank2_timer ? w.bank2_timer->interval() : 0;
+    }
+    static std::vector<std::uint64_t> memory(size_t(8) << 17, 1);
+    sample(
+        state, [&](int) { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); },
+        [&](int) {
+            std::uint64_t sum = 0;
+            for (size_t k = 0; k < memory.size(); k += 8)
+                sum += memory[k];
+            for (std::uint64_t k = 0; k < 4'000'000; ++k)
+                sum += k * k;
+            benchmark::DoNotOptimize(sum);
+        });
+}
+
 // TESSERA_FRAME_SAMPLES overrides the number of samples, for a profiler's short run.
 int samples(int count) {
     const int asked = qEnvironmentVariableIntValue("TESSERA_FRAME_SAMPLES");
@@ -687,6 +725,7 @@ FRAME_BENCHMARK(BM_CheckBoxClick, 200);
 FRAME_BENCHMARK(BM_Bank2Gauge, 100);
 FRAME_BENCHMARK(BM_OpenLoRaWANWindow, 100);
 FRAME_BENCHMARK(BM_OpenS7Window, 100);
+FRAME_BENCHMARK(BM_MachineAfterPause, 200);
 
 } // namespace
 
