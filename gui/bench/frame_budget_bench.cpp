@@ -58,29 +58,6 @@ constexpr int Full_Rules = 1024;
 constexpr int Paste_Rows = 1000;
 constexpr int Paste_Columns = 5;
 
-// 1000 devices with 7 uplink and 7 downlink rules each, except device 1, which fills both rule tables.
-std::string largest_gateway() {
-    std::string xml = "<LoRaWAN_Gateway><LoRaWAN_Devices_List>";
-    for (int d = 0; d < LoRaWANDeviceList::Size; ++d) {
-        char eui[17];
-        std::snprintf(eui, sizeof eui, "70B3D57ED0%06X", d);
-        xml += std::string("<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"") + eui +
-               "\" JoinEUI=\"70B3D57ED0000000\" DeviceName=\"Sensor " + std::to_string(d) +
-               "\" ActivationMethod=\"Over-the-Air Activation [OTAA]\" NetworkSessionKey=\"\" "
-               "ApplicationSessionKey=\"\" ApplicationKey=\"2B7E151628AED2A6ABF7158809CF4F3C\" DeviceAddress=\"\" "
-               "Class=\"A\" DiagTimeOut=\"600000\" RX2_Datarate=\"SF9BW125\" Mnemonic=\"Field device\">"
-               "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>";
-        const int rules = d == 0 ? Full_Rules : 7;
-        for (int r = 0; r < rules; ++r)
-            xml += test_projects::uplink(d * 7 + r);
-        xml += "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>";
-        for (int r = 0; r < rules; ++r)
-            xml += test_projects::downlink(d * 7 + r);
-        xml += "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>";
-    }
-    return xml + "</LoRaWAN_Devices_List></LoRaWAN_Gateway><!--SW_VERSION = 1.000-->";
-}
-
 // The project folder, written once for the whole run.
 struct Project {
     QTemporaryDir dir;
@@ -89,7 +66,9 @@ struct Project {
         std::filesystem::create_directories(folder / "bin");
         write_file_atomically(folder / "ParGen.xml", test_projects::par_gen());
         write_file_atomically(folder / "S7_Protocol.xml", test_projects::s7_protocol());
-        write_file_atomically(folder / "LoRaWAN_Gateway.xml", largest_gateway());
+        // 1000 devices with 7 uplink and 7 downlink rules each, except device 1, which fills both rule tables.
+        write_file_atomically(folder / "LoRaWAN_Gateway.xml",
+                              test_projects::lorawan_gateway(0, LoRaWANDeviceList::Size, Full_Rules));
     }
 };
 

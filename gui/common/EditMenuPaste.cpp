@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,6 +59,21 @@ void show_menu_with_checked_paste(QLineEdit* editor, QContextMenuEvent* event,
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+bool paste_key(QKeyEvent* event, const std::function<void(const QString&)>& paste) {
+    if (!event->matches(QKeySequence::Paste))
+        return false;
+    paste(QApplication::clipboard()->text());
+    event->accept();
+    return true;
+}
+
+QString typed_character(const QKeyEvent& event) {
+    const QString typed = event.text();
+    const bool printable = typed.size() == 1 && typed[0].isPrint() &&
+                           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return printable ? typed : QString();
 }
 
 } // namespace tessera::gui

@@ -6,6 +6,7 @@
 
 class QAction;
 class QContextMenuEvent;
+class QKeyEvent;
 class QLineEdit;
 
 namespace tessera::gui {
@@ -21,5 +22,11 @@ bool is_standard_paste(const QAction& action);
 
 /// Inserts `text` at the cursor (over the selection) as one undo step of its own, as the line edit's own paste does.
 void insert_as_paste(QLineEdit* editor, const QString& text);
+
+/// Whether `event` is the Paste key; if so, the clipboard's text went through `paste` and the event is taken.
+bool paste_key(QKeyEvent* event, const std::function<void(const QString&)>& paste);
+
+/// The one character a key press types, or an empty text for a key that edits or moves, or a shortcut.
+QString typed_character(const QKeyEvent& event);
 
 } // namespace tessera::gui

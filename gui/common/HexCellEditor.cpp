@@ -1,7 +1,6 @@
 #include "gui/common/HexCellEditor.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -50,15 +49,10 @@ bool HexCellEditor::paste_text(const QString& pasted) {
 }
 
 void HexCellEditor::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste)) {
-        paste_text(QApplication::clipboard()->text());
-        event->accept();
+    if (paste_key(event, [this](const QString& text) { paste_text(text); }))
         return;
-    }
-    const QString typed = event->text();
-    const bool printable = typed.size() == 1 && typed[0].isPrint() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!printable) {
+    const QString typed = typed_character(*event);
+    if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);
         return;
     }

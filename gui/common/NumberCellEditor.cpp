@@ -1,7 +1,6 @@
 #include "gui/common/NumberCellEditor.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
@@ -70,28 +69,23 @@ void NumberCellEditor::step(int by) {
     if (entries_.isEmpty())
         return;
     const qsizetype at = entries_.indexOf(stored_text());
-    const qsizetype next = at < 0 ? (by > 0 ? 0 : entries_.size() - 1)
-                                  : std::clamp<qsizetype>(at + by, 0, entries_.size() - 1);
+    const qsizetype next =
+        at < 0 ? (by > 0 ? 0 : entries_.size() - 1) : std::clamp<qsizetype>(at + by, 0, entries_.size() - 1);
     setText(entries_[next]);
     selectAll();
 }
 
 void NumberCellEditor::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste)) {
-        paste_text(QApplication::clipboard()->text());
-        event->accept();
+    if (paste_key(event, [this](const QString& text) { paste_text(text); }))
         return;
-    }
     if (!entries_.isEmpty() && event->modifiers() == Qt::NoModifier &&
         (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         step(event->key() == Qt::Key_Up ? 1 : -1);
         event->accept();
         return;
     }
-    const QString typed = event->text();
-    const bool printable = typed.size() == 1 && typed[0].isPrint() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!printable) {
+    const QString typed = typed_character(*event);
+    if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);
         return;
     }

@@ -48,6 +48,7 @@ public:
     // While held, edits change the grid without telling the views cell by cell; whoever holds them reports the
     // changed rows with grid_rows_changed once released. A block of thousands of cells is then one repaint.
     void hold_changes(bool held) { held_ = held; }
+    bool changes_held() const { return held_; }
 
     // Told around every edit that setData makes, with its grid row, so that a view can record it for undo.
     // The window's reactions to dataChanged run in between.

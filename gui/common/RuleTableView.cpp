@@ -590,7 +590,7 @@ void RuleTableView::paste_block() {
         before.push_back(grid().row_cells(r));
     QString refused;
     {
-        const Batch batch(*this);
+        const Batch batch(*model_);
         for (int i = 0; i < int(block.size()); ++i) {
             for (int j = 0; j < int(block[size_t(i)].size()); ++j) {
                 const int r = top + i;
@@ -646,7 +646,7 @@ void RuleTableView::change_rows(int first, int last, const std::function<void()>
     for (int r = first; r <= last; ++r)
         before.push_back(grid().row_cells(r));
     {
-        const Batch batch(*this);
+        const Batch batch(*model_);
         change();
     }
     model_->grid_rows_changed(first, last);

@@ -202,7 +202,8 @@ private:
     void open_drop_down(const QModelIndex& index);
     void record_before(int row);
     void record_after(int row);
-    bool recording() const { return !batch_ && !applying_undo_; }
+    // A batch's cells are one undo step, recorded by its caller.
+    bool recording() const { return !model_->changes_held() && !applying_undo_; }
     void push_rows(int first, int last, std::vector<RuleGrid::RowCells> before);
     void show_in_window();
     void place_frozen();
@@ -219,18 +220,11 @@ private:
     // An edit being recorded: its row and that row before the edit.
     int pending_row_ = 0;
     RuleGrid::RowCells pending_before_;
-    bool batch_ = false;
     // A change of many cells at once: no undo step per cell, and the views told once, by the caller, after.
     struct Batch {
-        RuleTableView& view;
-        explicit Batch(RuleTableView& v) : view(v) {
-            view.batch_ = true;
-            view.model_->hold_changes(true);
-        }
-        ~Batch() {
-            view.model_->hold_changes(false);
-            view.batch_ = false;
-        }
+        RuleTableModel& model;
+        explicit Batch(RuleTableModel& m) : model(m) { model.hold_changes(true); }
+        ~Batch() { model.hold_changes(false); }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
     };

@@ -70,7 +70,9 @@ inline std::string downlink(int i) {
            std::to_string(i % 1500) + "\" Mnemonic=\"Downlink " + std::to_string(i) + "\"/>";
 }
 
-inline std::string lorawan_gateway(int extra_downlinks, int devices = 1000) {
+// `devices` devices with 7 uplink and 7 downlink rules each; the last has `extra_downlinks` more, and the first
+// `first_rules` of each kind instead of 7.
+inline std::string lorawan_gateway(int extra_downlinks, int devices = 1000, int first_rules = 7) {
     std::string xml = "<LoRaWAN_Gateway><LoRaWAN_Devices_List>";
     for (int d = 0; d < devices; ++d) {
         char eui[17];
@@ -81,10 +83,11 @@ inline std::string lorawan_gateway(int extra_downlinks, int devices = 1000) {
                "ApplicationSessionKey=\"\" ApplicationKey=\"2B7E151628AED2A6ABF7158809CF4F3C\" DeviceAddress=\"\" "
                "Class=\"A\" DiagTimeOut=\"600000\" RX2_Datarate=\"SF9BW125\" Mnemonic=\"Field device\">"
                "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>";
-        for (int r = 0; r < 7; ++r)
+        const int rules = d == 0 ? first_rules : 7;
+        for (int r = 0; r < rules; ++r)
             xml += uplink(d * 7 + r);
         xml += "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>";
-        for (int r = 0; r < 7 + (d == devices - 1 ? extra_downlinks : 0); ++r)
+        for (int r = 0; r < rules + (d == devices - 1 ? extra_downlinks : 0); ++r)
             xml += downlink(d * 7 + r);
         xml += "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>";
     }
